@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/AppPaths.h"
+#include "core/BuildFlags.h"
+#include "core/DebugLog.h"
+#include "core/Services.h"
+
+#include <QString>
+
+class KvError;
+
+// The application context: the build flags, the process-wide paths, the
+// services that reach the user and the system, and the shared tables of the
+// program. Created once in main (or per test) and passed by reference.
+class AppContext {
+public:
+    explicit AppContext(Services services);
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    BuildFlags flags;
+    AppPaths paths;
+    QString commandLine;  // the program's arguments joined by single blanks
+    QString AutoloadFile; // run file named by "<f:...>", or empty
+
+    Prompts &prompts() const { return *m_services.prompts; }
+    ProgressDisplay &progress() const { return *m_services.progress; }
+    Clock &clock() const { return *m_services.clock; }
+    SystemQueries &system() const { return *m_services.system; }
+    EventPump &events() const { return *m_services.events; }
+    HelpViewer &help() const { return *m_services.help; }
+
+    // True when DebugLog writes; hot loops test it before building a text.
+    bool logging() const { return m_log.enabled(); }
+    void DebugLog(const QString &text) const { m_log.line(text); }
+    void ReportError(const QString &procedure, const KvError &error) const { m_log.reportError(procedure, error); }
+
+private:
+    Services m_services;
+    DebugLogFile m_log;
+};

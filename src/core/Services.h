@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+// Everything that reaches the user or the operating system goes through these
+// interfaces: the Qt implementations serve the program, scripted fakes serve
+// the tests and the command-line tools, so logic runs without a window.
+
+enum class Answer { Ok, Yes, No, Cancel };
+enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+enum class Icon { None, Information, Question, Warning, Critical };
+
+struct FileDialogSpec {
+    QString title;
+    QString folder;      // folder the dialog starts in
+    QString filter;      // e.g. "Run Files (*.run)"
+    QString fileName;    // proposed name (save dialogs)
+    bool multiSelect = false;
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // The program's own notice window (frmKvMsgBox): one text and OK.
+    virtual void notice(const QString &text) = 0;
+    // The standard message box with the program's title and an OK button.
+    virtual void message(const QString &text) = 0;
+    // The standard message box asking a question.
+    virtual Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) = 0;
+    // An input box; nullopt when cancelled.
+    virtual std::optional<QString> input(const QString &prompt, const QString &title,
+                                         const QString &defaultText) = 0;
+    // File dialogs: full paths; empty when cancelled.
+    virtual QStringList openFiles(const FileDialogSpec &spec) = 0;
+    virtual QString saveFile(const FileDialogSpec &spec) = 0;
+    virtual QString chooseFolder(const QString &title, const QString &start) = 0;
+};
+
+// The please-wait window and the processing progress window. The texts are
+// composed by the core; the display only shows them.
+class ProgressDisplay {
+public:
+    virtual ~ProgressDisplay() = default;
+    virtual void showPleaseWait(const QString &reason) = 0;
+    virtual void hidePleaseWait() = 0;
+    virtual void showProgress() = 0;
+    virtual void setProgressText(const QString &wholeText) = 0;
+    virtual void hideProgress() = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds on a monotonic clock, for pauses and stopwatches.
+    virtual double monotonic() const = 0;
+    // Seconds since midnight, local time (the figure the debug log shows).
+    virtual double secondsSinceMidnight() const = 0;
+    virtual QDateTime now() const = 0;
+};
+
+struct MemoryStatus {
+    int64_t totalPhysical = 0;
+    int64_t availablePhysical = 0;
+    int64_t totalVirtual = 0;
+    int64_t availableVirtual = 0;
+};
+
+struct OsVersionInfo {
+    int platformCode = -1; // 0 Win32s, 1 Windows 95/98, 2 NT; other: none of these
+    QString platformName;  // name used when the code is none of the above
+    int major = 0;
+    int minor = 0;
+    QString build;
+};
+
+class SystemQueries {
+public:
+    virtual ~SystemQueries() = default;
+    virtual MemoryStatus memory() const = 0;
+    // nullopt when the version cannot be read.
+    virtual std::optional<OsVersionInfo> osVersion() const = 0;
+    virtual int processorType() const = 0;        // 386, 486, 586, 4000, 21064 or other
+    virtual QString processorName() const = 0;   // description when the type is unknown
+    // Standard-time bias in minutes: local time = GMT - bias.
+    virtual int timeZoneBiasMinutes() const = 0;
+};
+
+// Lets other work run during long operations. Implementations deliver
+// timers and paint events but never user input, so nothing the user does can
+// start a second operation on a half-built store.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    virtual void yield() = 0;
+};
+
+enum class HelpPage { Contents, Index };
+
+class HelpViewer {
+public:
+    virtual ~HelpViewer() = default;
+    virtual bool show(const QString &helpFile, HelpPage page) = 0;
+};
+
+// The set a program or test hands to its application context (not owned).
+struct Services {
+    Prompts *prompts = nullptr;
+    ProgressDisplay *progress = nullptr;
+    Clock *clock = nullptr;
+    SystemQueries *system = nullptr;
+    EventPump *events = nullptr;
+    HelpViewer *help = nullptr;
+};
