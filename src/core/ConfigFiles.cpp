@@ -1,0 +1,232 @@
+#include "core/ConfigFiles.h"
+
+#include "common/Cp1252.h"
+#include "common/MathRoutines.h"
+#include "common/NumberText.h"
+#include "common/SafeFile.h"
+#include "core/AppContext.h"
+#include "core/ErrorTrap.h"
+#include "core/FileChecks.h"
+
+#include <QFile>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Reads one field starting at i; returns false at the end of the text.
+bool nextField(const QByteArray &s, qsizetype &i, QByteArray &field)
+{
+    const qsizetype n = s.size();
+    // Skip blanks and empty lines before the field.
+    while (i < n && (isBlank(s[i]) || isLineBreak(s[i])))
+        ++i;
+    if (i >= n)
+        return false;
+    field.clear();
+    if (s[i] == '"') {
+        ++i;
+        const qsizetype close = s.indexOf('"', i);
+        const qsizetype end = close < 0 ? n : close;
+        field = s.mid(i, end - i);
+        i = close < 0 ? n : close + 1;
+        // Anything up to the separator is ignored.
+        while (i < n && s[i] != ',' && !isLineBreak(s[i]))
+            ++i;
+    } else {
+        qsizetype e = i;
+        while (e < n && s[e] != ',' && !isLineBreak(s[e]))
+            ++e;
+        field = s.mid(i, e - i).trimmed();
+        i = e;
+    }
+    if (i < n && s[i] == ',')
+        ++i;
+    return true;
+}
+
+bool readPairs(const QString &file, std::vector<ConfigPair> &pairs)
+{
+    QByteArray bytes;
+    if (!kv::readFileWhole(file, bytes).ok)
+        return false;
+    pairs = parseConfigText(bytes);
+    return true;
+}
+
+bool writable(const QString &text)
+{
+    return !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r')) &&
+           !text.contains(QLatin1Char('\n'));
+}
+
+// The writers' guard: the analysis configuration file must be readable and
+// writeable, whichever file is written.
+bool writersMayWrite(const AppContext &ctx)
+{
+    return FileReadable(ctx, ctx.paths.AnalysisCfgPath) && FileWriteable(ctx, ctx.paths.AnalysisCfgPath);
+}
+
+bool rewrite(const AppContext &ctx, const QString &file, const std::vector<ConfigPair> &pairs)
+{
+    const kv::FileResult r = kv::writeFileWhole(file, configText(pairs));
+    if (!r.ok)
+        ctx.DebugLog(QStringLiteral("Could not write ") + file + QStringLiteral(": ") + r.error);
+    return r.ok;
+}
+
+} // namespace
+
+std::vector<ConfigPair> parseConfigText(const QByteArray &bytes)
+{
+    std::vector<ConfigPair> pairs;
+    qsizetype i = 0;
+    QByteArray key, value;
+    while (nextField(bytes, i, key)) {
+        if (!nextField(bytes, i, value))
+            value.clear();
+        pairs.emplace_back(cp1252::decode(key), cp1252::decode(value));
+    }
+    return pairs;
+}
+
+QByteArray configText(const std::vector<ConfigPair> &pairs)
+{
+    QByteArray out;
+    for (const auto &[k, v] : pairs) {
+        out += '"';
+        out += cp1252::encode(k);
+        out += "\",\"";
+        out += cp1252::encode(v);
+        out += "\"\r\n";
+    }
+    return out;
+}
+
+float GetConfig(const AppContext &ctx, const QString &file, const QString &key)
+{
+    float result = 0;
+    trapErrors(ctx, "GetConfig", [&] {
+        if (!FileExists(ctx, file)) {
+            ctx.prompts().notice(QStringLiteral("A system file cannot be found\r\n") + file);
+            QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
+            return;
+        }
+        std::vector<ConfigPair> pairs;
+        readPairs(file, pairs);
+        for (const auto &[k, v] : pairs) {
+            if (k == key) {
+                result = static_cast<float>(GetVal_NI(v));
+                return;
+            }
+        }
+    });
+    return result;
+}
+
+QString GetConfigString(const AppContext &ctx, const QString &file, const QString &key)
+{
+    QString result;
+    trapErrors(ctx, "GetConfigString", [&] {
+        if (!FileExists(ctx, file)) {
+            ctx.prompts().notice(QStringLiteral("A system file cannot be found") + file);
+            QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
+            return;
+        }
+        std::vector<ConfigPair> pairs;
+        readPairs(file, pairs);
+        bool found = false;
+        for (const auto &[k, v] : pairs) {
+            if (k == key) {
+                result = v;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            ctx.DebugLog(QStringLiteral("Can't find ") + key + QStringLiteral(" in the config file!"));
+        ctx.DebugLog(QStringLiteral("Get config string from: ") + file + QStringLiteral(" : ") + key +
+                     QStringLiteral("=") + result);
+    });
+    return result;
+}
+
+bool SetConfig(const AppContext &ctx, const QString &file, const QString &key, float value)
+{
+    bool written = false;
+    trapErrors(ctx, "SetConfig", [&] {
+        if (!writersMayWrite(ctx))
+            return;
+        if (key.isEmpty() || !writable(key)) {
+            ctx.DebugLog(QStringLiteral("Refused to write the key ") + key);
+            return;
+        }
+        std::vector<ConfigPair> pairs;
+        if (!readPairs(file, pairs) && QFile::exists(file))
+            return; // never replace a file we could not read
+        std::vector<ConfigPair> out;
+        out.reserve(pairs.size() + 1);
+        for (auto &p : pairs)
+            if (!p.first.isEmpty() && p.first != key)
+                out.push_back(std::move(p));
+        out.emplace_back(key, kv::configNumber(value));
+        written = rewrite(ctx, file, out);
+    });
+    return written;
+}
+
+bool SetConfigString(const AppContext &ctx, const QString &file, const QString &key, const QString &value)
+{
+    bool written = false;
+    trapErrors(ctx, "SetConfigString", [&] {
+        if (!writersMayWrite(ctx))
+            return;
+        if (key.isEmpty() || !writable(key) || !writable(value)) {
+            ctx.DebugLog(QStringLiteral("Refused to write the key ") + key);
+            return;
+        }
+        std::vector<ConfigPair> pairs;
+        if (!readPairs(file, pairs) && QFile::exists(file))
+            return; // never replace a file we could not read
+        std::vector<ConfigPair> out;
+        out.reserve(pairs.size() + 1);
+        bool met = false;
+        for (auto &p : pairs) {
+            if (p.first.isEmpty())
+                continue;
+            if (p.first == key) {
+                p.second = value;
+                met = true;
+            }
+            out.push_back(std::move(p));
+        }
+        if (!met)
+            out.emplace_back(key, value);
+        written = rewrite(ctx, file, out);
+    });
+    return written;
+}
+
+void RemoveUserVarsFromConfig(const AppContext &ctx)
+{
+    trapErrors(ctx, "RemoveUserVarsFromConfig", [&] {
+        const QString &file = ctx.paths.AnalysisCfgPath;
+        if (!FileReadable(ctx, file))
+            return;
+        std::vector<ConfigPair> pairs;
+        if (!readPairs(file, pairs))
+            return;
+        std::vector<ConfigPair> out;
+        for (auto &p : pairs) {
+            if (p.first.isEmpty())
+                continue;
+            if (p.first.startsWith(QLatin1String("U:"))) {
+                ctx.DebugLog(p.first + QStringLiteral("removed from the config file"));
+                continue;
+            }
+            out.push_back(std::move(p));
+        }
+        rewrite(ctx, file, out);
+    });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+class AppContext;
+
+// Configuration files: text files of "Key","Value" lines. Every call opens the
+// file, does its work and closes it; nothing is cached. Keys compare exactly.
+// A file may hold a key twice; readers take the first.
+//
+// Writers rewrite the whole file through a temporary file, so a failed write
+// leaves the old file. They write only while the analysis configuration file
+// is readable and writeable, and refuse keys and values holding a double
+// quote, CR or LF (they could not be read back).
+
+using ConfigPair = std::pair<QString, QString>;
+
+// Parses the pairs of a configuration file's text. Quoted fields may hold
+// commas; unquoted fields are trimmed; fields run across line breaks as well
+// as commas.
+std::vector<ConfigPair> parseConfigText(const QByteArray &bytes);
+// One "Key","Value" line per pair, CR LF ended.
+QByteArray configText(const std::vector<ConfigPair> &pairs);
+
+float GetConfig(const AppContext &ctx, const QString &file, const QString &key);
+QString GetConfigString(const AppContext &ctx, const QString &file, const QString &key);
+// Sets the key, moving it to the end of the file. Returns whether it was written.
+bool SetConfig(const AppContext &ctx, const QString &file, const QString &key, float value);
+// Sets the key where it stands (every occurrence), or appends it.
+bool SetConfigString(const AppContext &ctx, const QString &file, const QString &key, const QString &value);
+// Drops every pair whose key begins with "U:" from the analysis configuration file.
+void RemoveUserVarsFromConfig(const AppContext &ctx);

@@ -1,0 +1,80 @@
+#include "core/FileChecks.h"
+
+#include "core/AppContext.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+void cleanPath(QString &path)
+{
+    const qsizetype nul = path.indexOf(QChar(0));
+    if (nul >= 0)
+        path.truncate(nul);
+    path.replace(QLatin1Char('"'), QLatin1Char(' '));
+    qsizetype b = 0;
+    qsizetype e = path.size();
+    while (b < e && path.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && path.at(e - 1) == QLatin1Char(' '))
+        --e;
+    path = path.mid(b, e - b);
+}
+
+// Files are opened through handle 1 and closed at once, as the log shows.
+constexpr int kHandle = 1;
+
+} // namespace
+
+bool FileExists(const AppContext &ctx, QString &path)
+{
+    cleanPath(path);
+    const bool found = !path.isEmpty() && QFileInfo::exists(path);
+    if (!found)
+        ctx.DebugLog(path + QStringLiteral(" cannot be found, sorry!"));
+    return found;
+}
+
+bool FileReadable(const AppContext &ctx, QString &path)
+{
+    if (!FileExists(ctx, path))
+        return false;
+    ctx.DebugLog(QStringLiteral("File #") + QString::number(kHandle));
+    QFile f(path);
+    const bool ok = QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
+    if (!ok)
+        ctx.DebugLog(path + QStringLiteral(" is locked for some reason"));
+    return ok;
+}
+
+bool FileWriteable(const AppContext &ctx, QString &path)
+{
+    bool readOnly = false;
+    if (FileExists(ctx, path)) {
+        // The read-only attribute: no write permission for the owner. (Checked
+        // explicitly, since a privileged process could open such a file anyway.)
+        readOnly = !(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+    }
+    ctx.DebugLog(QStringLiteral("File #") + QString::number(kHandle));
+    QFile f(path);
+    const bool opened = !path.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Append);
+    const bool ok = opened && !readOnly;
+    if (!ok)
+        ctx.DebugLog(path + QStringLiteral(" is locked for some reason"));
+    return ok;
+}
+
+QString ExtractFileName(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("No Name");
+    const qsizetype sep = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    if (sep < 0)
+        return path;
+    QString last = path.mid(sep + 1);
+    const qsizetype dot = last.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        last.truncate(dot);
+    return last;
+}
