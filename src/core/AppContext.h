@@ -2,8 +2,13 @@
 
 #include "core/AppPaths.h"
 #include "core/BuildFlags.h"
+#include "core/ChannelTable.h"
+#include "core/CoreHooks.h"
 #include "core/DebugLog.h"
+#include "core/RunStore.h"
+#include "core/SerialConversion.h"
 #include "core/Services.h"
+#include "core/WindowRegistry.h"
 
 #include <QString>
 
@@ -23,6 +28,14 @@ public:
     QString commandLine;  // the program's arguments joined by single blanks
     QString AutoloadFile; // run file named by "<f:...>", or empty
 
+    ChannelTable vars;       // the channel table
+    RunStore store;          // runs, raw data, samples and the tables beside them
+    WindowRegistry windows;  // the windows the core reaches
+    CoreHooks hooks;         // entry points of the higher layers
+    // The external serial conversion component (built in, no channels unless
+    // configured in code).
+    const SerialConversionFactory *serialConversion = &m_builtInSerial;
+
     Prompts &prompts() const { return *m_services.prompts; }
     ProgressDisplay &progress() const { return *m_services.progress; }
     Clock &clock() const { return *m_services.clock; }
@@ -36,6 +49,7 @@ public:
     void ReportError(const QString &procedure, const KvError &error) const { m_log.reportError(procedure, error); }
 
 private:
+    BuiltInSerialConversionFactory m_builtInSerial;
     Services m_services;
     DebugLogFile m_log;
 };

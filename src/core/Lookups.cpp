@@ -1,0 +1,101 @@
+#include "core/Lookups.h"
+
+#include "core/AppContext.h"
+#include "core/ErrorTrap.h"
+
+#include <algorithm>
+
+int32_t FindRunOfSample(const AppContext &ctx, int32_t row)
+{
+    const RunStore &s = ctx.store;
+    if (s.NumRuns < 1)
+        return 0; // row 0 and the empty slots belong to no run
+    int32_t r = 1;
+    while (row > s.run(r).RunEnd && r < s.NumRuns)
+        ++r;
+    const RunRecord &run = s.run(r);
+    return (run.RunStart <= row && row <= run.RunEnd) ? r : 0;
+}
+
+int32_t FindIndexFromDistance(const AppContext &ctx, float d, int32_t i, int32_t r)
+{
+    int32_t result = i;
+    trapErrors(ctx, "FindIndexFromDistance", [&] {
+        const RunRecord &run = ctx.store.run(r);
+        const SampleMatrix &m = ctx.store.RunData;
+        const int32_t col = ctx.vars.column(ch::DistanceKm);
+        auto D = [&](int32_t k) { return m.at(k, col); };
+        if (D(i) > d)
+            i = run.RunStart;
+        int32_t s = 32768;
+        while (s > run.Length / 4 && s > 1)
+            s /= 2;
+        for (;;) {
+            result = i;
+            if (D(i) >= d)
+                return;
+            if (i + s >= run.RunEnd || s <= 1)
+                return;
+            while (D(i) < d && i + s < run.RunEnd)
+                i += s;
+            i -= s;
+            s = static_cast<int32_t>(s / 2.0 + 0.5);
+        }
+    });
+    return result;
+}
+
+int32_t FindTrackMarkerIndex(const AppContext &ctx, const QString &name)
+{
+    const auto &markers = ctx.store.TrackMarkers;
+    int32_t i = 1;
+    while (markers[static_cast<size_t>(i)].Name != name && i < 100)
+        ++i;
+    return i != 100 ? i : 0;
+}
+
+int32_t FindRunIndex(const AppContext &ctx, const QString &runName)
+{
+    const RunStore &s = ctx.store;
+    int32_t i = 1;
+    while (i <= s.NumRuns && s.run(i).Name != runName)
+        ++i;
+    return (!runName.isEmpty() && i <= s.NumRuns) ? i : 1;
+}
+
+namespace {
+// The rows first..last clamped into the matrix; false when nothing remains.
+bool clampRows(const SampleMatrix &m, int32_t &first, int32_t &last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m.lastRow());
+    return first <= last;
+}
+} // namespace
+
+void DeleteVariableData(AppContext &ctx, int32_t first, int32_t last, int32_t channel)
+{
+    trapErrors(ctx, "DeleteVariableData", [&] {
+        if (!(ctx.vars.active(channel) || channel == ch::NoData))
+            return;
+        SampleMatrix &m = ctx.store.RunData;
+        if (!clampRows(m, first, last))
+            return;
+        float *col = m.column(ctx.vars.column(channel));
+        std::fill(col + first, col + last + 1, 0.0f);
+    });
+}
+
+void CopyVariableData(AppContext &ctx, int32_t first, int32_t last, int32_t source, int32_t destination)
+{
+    trapErrors(ctx, "CopyVariableData", [&] {
+        if (!ctx.vars.active(source) || !ctx.vars.active(destination))
+            return;
+        SampleMatrix &m = ctx.store.RunData;
+        if (!clampRows(m, first, last))
+            return;
+        const float *from = m.column(ctx.vars.column(source));
+        float *to = m.column(ctx.vars.column(destination));
+        std::copy(from + first, from + last + 1, to + first);
+    });
+}

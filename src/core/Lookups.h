@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class AppContext;
+
+// Translations between runs, rows, distances, marker names and channels.
+// Rows are absolute rows of the sample matrix; channels are channel numbers.
+
+// The run whose rows contain the row, 0 when none.
+int32_t FindRunOfSample(const AppContext &ctx, int32_t row);
+// A row of run r at which "Distance [km]" has just not yet reached the
+// distance (a few rows before the first row that reaches it).
+int32_t FindIndexFromDistance(const AppContext &ctx, float distance, int32_t startRow, int32_t r);
+// The marker slot 1..99 of that name ("" finds the lowest free slot), 0 when none.
+int32_t FindTrackMarkerIndex(const AppContext &ctx, const QString &name);
+// The run of that name, 1 when the name is empty or no run has it.
+int32_t FindRunIndex(const AppContext &ctx, const QString &runName);
+// Sets the rows of the channel to 0 when it is active or is channel 201.
+void DeleteVariableData(AppContext &ctx, int32_t firstRow, int32_t lastRow, int32_t channel);
+// Copies the rows of one channel into another when both are active.
+void CopyVariableData(AppContext &ctx, int32_t firstRow, int32_t lastRow, int32_t source, int32_t destination);

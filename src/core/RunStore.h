@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/RawBytes.h"
+#include "core/SampleMatrix.h"
+#include "core/StoreTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class AppContext;
+
+constexpr int32_t kMaxRuns = 10;
+
+// Every run in memory: the run table, the raw bytes and the sample matrix,
+// with the tables that live beside them (track markers, measurements,
+// highlighted sections, summary runs, reference lap, GPS origins).
+class RunStore {
+public:
+    std::array<RunRecord, 12> RunInfo{}; // runs 1..NumRuns; slot 0 is never a run
+    int32_t NumRuns = 0;
+    RawBytes RawData;
+    SampleMatrix RunData;
+
+    std::array<TrackMarker, 101> TrackMarkers{};         // 1..99 usable
+    std::array<MeasurementDef, 101> MeasurementDefs{};   // 1..89 measurements, 90..100 sectors
+    std::array<std::array<int32_t, 3>, 7> MeasurementSelections{};
+    std::array<HighlightedSection, 6> HighlightedSections{};
+    std::vector<SummaryRun> SummaryRunList{SummaryRun{}}; // element 0 is empty
+    ReferenceLapRecord ReferenceLap;
+    GpsOriginPoint GpsOrigin;
+    GpsOriginPoint SavedGpsOrigin;
+    int32_t DeviceSerialNumber = 0;
+
+    // Checked access to a run slot 0..11.
+    RunRecord &run(int32_t r);
+    const RunRecord &run(int32_t r) const;
+};
+
+// Reserves the rows of run r (the last run, its raw data in place) after the
+// previous run's rows, and grows the sample matrix to end there. False when
+// the rows cannot be had; the store is then left as it was.
+bool AllocateRunArray(AppContext &ctx, int32_t r);
+// Zeroes run r's rows in every column and marks its GPS speeds as missing (-1).
+void WipeRunData(AppContext &ctx, int32_t r);
+// all: empties the store and closes the analysis windows; otherwise keeps the
+// runs' raw data and descriptions and empties only what processing rebuilds.
+void ClearCurrentRun(AppContext &ctx, bool all);
+// Resizes the raw data to end at the given row or byte, keeping the contents.
+bool PreserveRawData(AppContext &ctx, int32_t newUpper);
+// Resizes the sample matrix to rows 0..lastRow and NumVars columns.
+bool PreserveRunData(AppContext &ctx, int32_t lastRow);
+
+// The rows that counting the records of a record-layout run gives (TK40 and
+// KM60 counting rules), from RunStart. Exposed for the decoders' checks.
+int32_t countRecordRows(const AppContext &ctx, const RunRecord &run);

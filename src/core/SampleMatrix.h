@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The sample matrix: rows 0..lastRow (100 rows per second of run time),
+// one contiguous float array per column. Row 0 belongs to no run.
+class SampleMatrix {
+public:
+    SampleMatrix() { reset(1, 202); }
+
+    int32_t lastRow() const { return m_lastRow; }
+    int32_t columns() const { return static_cast<int32_t>(m_cols.size()); }
+
+    // Checked access (KvError SubscriptOutOfRange outside the matrix).
+    float &at(int32_t row, int32_t column);
+    float at(int32_t row, int32_t column) const;
+    // A whole column for loops that have checked their own range.
+    float *column(int32_t c);
+    const float *column(int32_t c) const;
+    bool contains(int32_t row, int32_t column) const
+    {
+        return row >= 0 && row <= m_lastRow && column >= 0 && column < columns();
+    }
+
+    // Rows 0..lastRow and the given columns, all zero.
+    void reset(int32_t lastRow, int32_t columns);
+    // Bytes that a matrix of that shape holds.
+    static int64_t bytesFor(int32_t lastRow, int32_t columns)
+    {
+        return (int64_t(lastRow) + 1) * int64_t(columns) * int64_t(sizeof(float));
+    }
+    // Changes the shape keeping every value of rows 1 onwards present in both
+    // shapes; new cells and row 0 are zero. Growth is amortised. Returns false,
+    // with the matrix unchanged, when the memory cannot be had.
+    bool resize(int32_t lastRow, int32_t columns);
+
+private:
+    std::vector<std::vector<float>> m_cols;
+    int32_t m_lastRow = 1;
+};
