@@ -117,7 +117,7 @@ float GetConfig(const AppContext &ctx, const QString &file, const QString &key)
         readPairs(file, pairs);
         for (const auto &[k, v] : pairs) {
             if (k == key) {
-                result = static_cast<float>(GetVal_NI(v));
+                result = static_cast<float>(kv::GetVal_NI(v));
                 return;
             }
         }
