@@ -32,6 +32,10 @@ public:
     RunStore store;          // runs, raw data, samples and the tables beside them
     WindowRegistry windows;  // the windows the core reaches
     CoreHooks hooks;         // entry points of the higher layers
+    struct RefreshState {
+        bool running = false; // the refresh hook is running
+        bool again = false;   // a refresh was asked for meanwhile
+    } refreshState;
     // The external serial conversion component (built in, no channels unless
     // configured in code).
     const SerialConversionFactory *serialConversion = &m_builtInSerial;
