@@ -1,0 +1,107 @@
+#include "core/Lookups.h"
+
+#include "support/TestContext.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two runs: rows 1..100 and 101..300, with a distance channel rising 0.01 per row.
+class LookupsTest : public ::testing::Test {
+protected:
+    TestContext t{Family::TK40};
+    void SetUp() override
+    {
+        AppContext &ctx = t.ctx();
+        ctx.vars.NumVars = 0;
+        ClearCurrentRun(ctx, true);
+        RunStore &s = ctx.store;
+        s.NumRuns = 2;
+        s.run(1) = RunRecord{};
+        s.run(1).Name = "First";
+        s.run(1).RunStart = 1;
+        s.run(1).RunEnd = 100;
+        s.run(1).Length = 100;
+        s.run(2).Name = "Second";
+        s.run(2).RunStart = 101;
+        s.run(2).RunEnd = 300;
+        s.run(2).Length = 200;
+        ASSERT_TRUE(PreserveRunData(ctx, 300));
+        float *d = s.RunData.column(ctx.vars.column(ch::DistanceKm));
+        for (int r = 1; r <= 100; ++r)
+            d[r] = 0.01f * float(r - 1);
+        for (int r = 101; r <= 300; ++r)
+            d[r] = 0.01f * float(r - 101);
+    }
+};
+
+} // namespace
+
+TEST_F(LookupsTest, FindRunOfSample)
+{
+    const struct { int row, run; } cases[] = {{0, 0}, {1, 1}, {100, 1}, {101, 2}, {300, 2}, {301, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FindRunOfSample(t.ctx(), c.row), c.run) << c.row;
+    t.ctx().store.NumRuns = 0;
+    EXPECT_EQ(FindRunOfSample(t.ctx(), 0), 0);
+}
+
+TEST_F(LookupsTest, FindIndexFromDistanceLandsJustBeforeTheDistance)
+{
+    const AppContext &ctx = t.ctx();
+    // Run 2 starts at row 101 with 0 km; 0.5 km is first reached at row 151.
+    const int32_t row = FindIndexFromDistance(ctx, 0.5f, 101, 2);
+    EXPECT_LT(ctx.store.RunData.at(row, ctx.vars.column(ch::DistanceKm)), 0.5f);
+    EXPECT_GE(row, 148);
+    EXPECT_LE(row, 150);
+    // Starting past the distance begins again at the run's start.
+    EXPECT_EQ(FindIndexFromDistance(ctx, 0.5f, 290, 2), row);
+    // Never reached: three or four rows before the last.
+    const int32_t end = FindIndexFromDistance(ctx, 99.0f, 101, 2);
+    EXPECT_GE(end, 296);
+    EXPECT_LE(end, 297);
+    // The start row already there is returned.
+    EXPECT_EQ(FindIndexFromDistance(ctx, 0.0f, 101, 2), 101);
+}
+
+TEST_F(LookupsTest, FindTrackMarkerIndexAndFindRunIndex)
+{
+    AppContext &ctx = t.ctx();
+    auto &m = ctx.store.TrackMarkers;
+    m[1].Name = "Start";
+    m[2].Name = "Turn 1";
+    m[100].Name = "Far";
+    EXPECT_EQ(FindTrackMarkerIndex(ctx, "Turn 1"), 2);
+    EXPECT_EQ(FindTrackMarkerIndex(ctx, "turn 1"), 0);
+    EXPECT_EQ(FindTrackMarkerIndex(ctx, ""), 3) << "lowest free slot";
+    EXPECT_EQ(FindTrackMarkerIndex(ctx, "Far"), 0) << "slot 100 is never returned";
+    for (int i = 1; i <= 99; ++i)
+        m[size_t(i)].Name = QString::number(i);
+    EXPECT_EQ(FindTrackMarkerIndex(ctx, ""), 0);
+
+    EXPECT_EQ(FindRunIndex(ctx, "Second"), 2);
+    EXPECT_EQ(FindRunIndex(ctx, "Nobody"), 1);
+    EXPECT_EQ(FindRunIndex(ctx, ""), 1);
+}
+
+TEST_F(LookupsTest, DeleteAndCopyOnlyTouchActiveChannels)
+{
+    AppContext &ctx = t.ctx();
+    SampleMatrix &m = ctx.store.RunData;
+    const int32_t noData = ctx.vars.noDataColumn();
+    std::fill(m.column(noData), m.column(noData) + 301, 7.0f);
+
+    DeleteVariableData(ctx, 1, 300, ch::AccelTotal); // inactive
+    EXPECT_EQ(m.at(10, noData), 7.0f);
+    CopyVariableData(ctx, 1, 300, ch::DistanceKm, ch::AccelTotal);
+    EXPECT_EQ(m.at(10, noData), 7.0f) << "the no-data column is not written";
+    DeleteVariableData(ctx, 5, 6, ch::NoData);
+    EXPECT_EQ(m.at(5, noData), 0.0f);
+    EXPECT_EQ(m.at(7, noData), 7.0f);
+
+    CopyVariableData(ctx, 101, 300, ch::DistanceKm, ch::SpeedKph);
+    EXPECT_FLOAT_EQ(m.at(151, ctx.vars.column(ch::SpeedKph)), 0.5f);
+    DeleteVariableData(ctx, 101, 300, ch::DistanceKm);
+    EXPECT_EQ(m.at(151, ctx.vars.column(ch::DistanceKm)), 0.0f);
+    EXPECT_NE(m.at(50, ctx.vars.column(ch::DistanceKm)), 0.0f);
+}

@@ -1,0 +1,161 @@
+#include "core/Refresh.h"
+
+#include "common/KvError.h"
+#include "core/ConfigFiles.h"
+#include "support/TestContext.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingWindow : public ManagedWindow {
+public:
+    RecordingWindow(QStringList &log, QString name) : m_log(log), m_name(std::move(name)) {}
+    void refresh() override
+    {
+        m_log << m_name;
+        if (m_name == "bad")
+            throw KvError(5, "broken");
+    }
+    void closeWindow() override {}
+
+private:
+    QStringList &m_log;
+    QString m_name;
+};
+
+// A store whose runs drive round a circle of radius 50 m, 1000 rows a lap.
+void circleRuns(TestContext &t, std::initializer_list<int> laps)
+{
+    AppContext &ctx = t.ctx();
+    SetConfig(ctx, ctx.paths.AnalysisCfgPath, "Position X [m]", -1);
+    ClearCurrentRun(ctx, true);
+    RunStore &s = ctx.store;
+    int32_t row = 1;
+    for (int l : laps) {
+        RunRecord &r = s.run(++s.NumRuns);
+        r.RunStart = row;
+        r.RunEnd = row + l * 1000 - 1;
+        r.Length = l * 1000;
+        row = r.RunEnd + 1;
+    }
+    ASSERT_TRUE(PreserveRunData(ctx, row - 1));
+    float *x = s.RunData.column(ctx.vars.column(ch::PositionX));
+    float *y = s.RunData.column(ctx.vars.column(ch::PositionY));
+    for (int32_t i = 1; i < row; ++i) {
+        const double a = 2 * M_PI * (i % 1000) / 1000.0 - M_PI / 2; // starts at the bottom
+        x[i] = float(50 * std::cos(a));
+        y[i] = float(50 * std::sin(a));
+    }
+}
+
+} // namespace
+
+TEST(CheckInternalDataStillValid, RefreshesOpenWindowsInTheFixedOrder)
+{
+    TestContext t;
+    QStringList log;
+    RecordingWindow g1(log, "graph1"), g2(log, "graph2"), bar(log, "bar"), track(log, "track"), meas(log, "bad"),
+        mini(log, "mini"), value(log, "value"), perf(log, "perf"), summ(log, "summary"), laps(log, "laps");
+    WindowRegistry &w = t.ctx().windows;
+    w.GraphWindows.take(w.GraphWindows.firstFree(), &g1);
+    w.GraphWindows.take(w.GraphWindows.firstFree(), &g2);
+    w.BarChartWindows.take(w.BarChartWindows.firstFree(), &bar);
+    for (auto [name, win] : {std::pair<const char *, ManagedWindow *>{"FrmLapAndSectorTimes", &laps},
+                             {"frmValueTable", &value}, {"frmTrackMap", &track}, {"frmTrackMeasurements", &meas},
+                             {"frmMiniMap", &mini}, {"frmPerformanceTable", &perf}, {"frmKm60SummaryData", &summ}})
+        w.registerWindow(name, win);
+    t.ctx().hooks.RecalcTimeSlip = [&](AppContext &) { log << "timeslip"; };
+    CheckInternalDataStillValid(t.ctx());
+    EXPECT_EQ(log, (QStringList{"timeslip", "graph1", "graph2", "track", "bar", "bad", "mini", "value", "perf",
+                                "summary", "laps"}));
+    EXPECT_FALSE(t.services().progress.pleaseWaitShown);
+}
+
+TEST(CheckInternalDataStillValid, ARequestWhileRunningRunsOnceMoreAfter)
+{
+    TestContext t;
+    int runs = 0;
+    t.ctx().hooks.RecalcTimeSlip = [&](AppContext &ctx) {
+        if (++runs == 1) {
+            CheckInternalDataStillValid(ctx);
+            CheckInternalDataStillValid(ctx);
+        }
+    };
+    CheckInternalDataStillValid(t.ctx());
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(CheckAllTrackMarkers, CountsEachRunsCrossingsInRowOrder)
+{
+    TestContext t;
+    circleRuns(t, {3, 1});
+    RunStore &s = t.ctx().store;
+    TrackMarker &start = s.TrackMarkers[1];
+    start = TrackMarker{-1, -55, 1, -45, "Start #"};      // across the bottom of the circle
+    TrackMarker &vertical = s.TrackMarkers[2];
+    vertical = TrackMarker{50, -3, 50, 3, "Right"};        // vertical line at x = 50
+    TrackMarker &missed = s.TrackMarkers[3];
+    missed = TrackMarker{200, 0, 210, 0, "Nowhere"};
+    CheckAllTrackMarkers(t.ctx());
+
+    ASSERT_EQ(start.Crossings.items.size(), 3u);
+    const TrackMarkerCrossing &run1 = start.Crossings.items[1];
+    EXPECT_EQ(run1.Count, 3);
+    ASSERT_EQ(run1.Samples.items.size(), 4u);
+    EXPECT_EQ(run1.Samples.items[0], 0);
+    EXPECT_LT(run1.Samples.items[1], run1.Samples.items[2]);
+    EXPECT_LT(run1.Samples.items[2], run1.Samples.items[3]);
+    EXPECT_EQ(start.Crossings.items[2].Count, 1);
+    EXPECT_GE(start.Crossings.items[2].Samples.items[1], s.run(2).RunStart);
+
+    EXPECT_EQ(vertical.Crossings.items[1].Count, 3);
+    EXPECT_TRUE(missed.Name.isEmpty()) << "a marker that crosses nothing is removed";
+}
+
+TEST(CheckAllTrackMarkers, NoSegmentJoinsTwoRunsAndTheSkipRestartsPerRun)
+{
+    TestContext t;
+    AppContext &ctx = t.ctx();
+    SetConfig(ctx, ctx.paths.AnalysisCfgPath, "Position X [m]", -1);
+    ClearCurrentRun(ctx, true);
+    RunStore &s = ctx.store;
+    s.NumRuns = 2;
+    s.run(1) = {.RunStart = 1, .RunEnd = 100, .Length = 100};
+    s.run(2) = {.RunStart = 101, .RunEnd = 200, .Length = 100};
+    ASSERT_TRUE(PreserveRunData(ctx, 200));
+    float *x = s.RunData.column(ctx.vars.column(ch::PositionX));
+    float *y = s.RunData.column(ctx.vars.column(ch::PositionY));
+    // Run 1 sits at x = -10, run 2 at x = +10: only the gap between runs would cross x = 0.
+    for (int i = 1; i <= 100; ++i) { x[i] = -10; y[i] = float(i) * 0.01f; }
+    // Run 2 crosses x = 0 at its start (row 101-102) and again 50 rows later.
+    for (int i = 101; i <= 200; ++i) { x[i] = (i == 101 || i == 152) ? -1.0f : 1.0f; y[i] = 0.5f; }
+    s.TrackMarkers[1] = TrackMarker{0, 0, 0, 1, "Line"};
+    CheckAllTrackMarkers(ctx);
+    const auto &c = s.TrackMarkers[1].Crossings.items;
+    EXPECT_EQ(c[1].Count, 0);
+    EXPECT_EQ(c[1].Samples.items, std::vector<int32_t>{0});
+    EXPECT_EQ(c[2].Count, 1) << "the second crossing lies within 100 rows of the first";
+    EXPECT_EQ(c[2].Samples.items, (std::vector<int32_t>{0, 101}));
+}
+
+TEST(CheckAllTrackMarkers, ParallelSegmentsAndInactivePositionsCrossNothing)
+{
+    TestContext t;
+    circleRuns(t, {1});
+    RunStore &s = t.ctx().store;
+    // A marker lying along a straight stretch of path.
+    float *x = s.RunData.column(t.ctx().vars.column(ch::PositionX));
+    float *y = s.RunData.column(t.ctx().vars.column(ch::PositionY));
+    for (int i = 1; i <= 1000; ++i) { x[i] = float(i); y[i] = 5; }
+    s.TrackMarkers[4] = TrackMarker{10, 5, 20, 5, "Along"};
+    CheckAllTrackMarkers(t.ctx());
+    EXPECT_TRUE(s.TrackMarkers[4].Name.isEmpty());
+
+    TestContext off; // positions inactive: every marker goes
+    ClearCurrentRun(off.ctx(), true);
+    off.ctx().store.TrackMarkers[1] = TrackMarker{-1, -1, 1, 1, "M"};
+    CheckAllTrackMarkers(off.ctx());
+    EXPECT_TRUE(off.ctx().store.TrackMarkers[1].Name.isEmpty());
+}
