@@ -39,10 +39,10 @@ const float *SampleMatrix::column(int32_t c) const
 
 void SampleMatrix::reset(int32_t lastRow, int32_t columns)
 {
-    std::vector<std::vector<float>> cols(static_cast<size_t>(std::max(columns, 0)),
-                                         std::vector<float>(static_cast<size_t>(std::max(lastRow, 0)) + 1, 0.0f));
-    m_cols.swap(cols);
-    m_lastRow = std::max(lastRow, 0);
+    m_cols.clear();
+    m_lastRow = 0;
+    if (!resize(lastRow, columns))
+        throw std::bad_alloc();
 }
 
 bool SampleMatrix::resize(int32_t lastRow, int32_t columns)
@@ -51,24 +51,24 @@ bool SampleMatrix::resize(int32_t lastRow, int32_t columns)
     columns = std::max(columns, 0);
     const size_t rows = static_cast<size_t>(lastRow) + 1;
     try {
-        // Get all the memory first, so that a failure leaves the matrix as it was.
-        std::vector<std::vector<float>> added;
-        if (columns > this->columns())
-            added.reserve(static_cast<size_t>(columns - this->columns()));
-        for (int32_t c = this->columns(); c < columns; ++c)
-            added.emplace_back(rows, 0.0f);
+        // New columns first, so that a failure leaves the matrix as it was.
+        std::vector<FloatColumn> added;
+        for (int32_t c = this->columns(); c < columns; ++c) {
+            added.emplace_back();
+            if (!added.back().resize(rows))
+                return false;
+        }
         m_cols.reserve(static_cast<size_t>(std::max(columns, this->columns())));
         const int32_t kept = std::min(columns, this->columns());
+        const size_t oldRows = static_cast<size_t>(m_lastRow) + 1;
         for (int32_t c = 0; c < kept; ++c) {
-            std::vector<float> &col = m_cols[static_cast<size_t>(c)];
-            if (rows > col.capacity())
-                col.reserve(std::max(rows, col.capacity() + col.capacity() / 2));
-        }
-        // Nothing below can fail.
-        for (int32_t c = 0; c < kept; ++c) {
-            std::vector<float> &col = m_cols[static_cast<size_t>(c)];
-            col.resize(rows, 0.0f);
-            col[0] = 0.0f;
+            if (!m_cols[static_cast<size_t>(c)].resize(rows)) {
+                // Put back the columns already resized.
+                for (int32_t k = 0; k < c; ++k)
+                    m_cols[static_cast<size_t>(k)].resize(oldRows);
+                return false;
+            }
+            m_cols[static_cast<size_t>(c)][0] = 0.0f;
         }
         m_cols.resize(static_cast<size_t>(kept));
         for (auto &col : added)

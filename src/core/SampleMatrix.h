@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FloatColumn.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -31,11 +33,12 @@ public:
         return (int64_t(lastRow) + 1) * int64_t(columns) * int64_t(sizeof(float));
     }
     // Changes the shape keeping every value of rows 1 onwards present in both
-    // shapes; new cells and row 0 are zero. Growth is amortised. Returns false,
-    // with the matrix unchanged, when the memory cannot be had.
+    // shapes; new cells and row 0 are zero. Growing remaps the columns'
+    // memory rather than copying it. Returns false, with the matrix
+    // unchanged, when the memory cannot be had.
     bool resize(int32_t lastRow, int32_t columns);
 
 private:
-    std::vector<std::vector<float>> m_cols;
+    std::vector<FloatColumn> m_cols;
     int32_t m_lastRow = 1;
 };
