@@ -28,6 +28,7 @@ public:
 // A slot of a window list: Free is true while no window holds it.
 struct WindowSlot {
     bool Free = true;
+    bool CursorShown = false; // graphs only: the playback cursor is drawn on it
     ManagedWindow *Form = nullptr;
 };
 
