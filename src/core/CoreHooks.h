@@ -18,4 +18,19 @@ struct CoreHooks {
     std::function<void(AppContext &, const QString &file)> LoadDataFromFile;
     // Recomputes the time-slip channels of every run.
     std::function<void(AppContext &)> RecalcTimeSlip;
+
+    // The analysis file (LoadProcessedDataFromFile and SaveAllDataToFile):
+    // replaces everything in memory with the file's contents, or writes it.
+    // Both return whether the file was read or written whole.
+    std::function<bool(AppContext &, const QString &file)> LoadAnalysisFile;
+    std::function<bool(AppContext &, const QString &file)> SaveAnalysisFile;
+
+    // The main window's lock on its top-level menus and toolbar, put on while
+    // files are read or written and during a download. There is no counter:
+    // the first EnableMainMenus lifts it.
+    std::function<void(AppContext &)> DisableMainMenus;
+    std::function<void(AppContext &)> EnableMainMenus;
+    // The main window's Summary Runs command: opens the summary results
+    // window, or brings it to the front when it is open.
+    std::function<void(AppContext &)> mnuKm60Runs_Click;
 };

@@ -132,20 +132,13 @@ const FamilyCodes *codesOf(Family f)
     return nullptr;
 }
 
-// The header check shared by the readers of whole files.
-ReadError checkHeader(const QByteArray &file, FileKind expected, int32_t &code)
+// The layout check of a whole-file reader, which also refuses files of
+// another kind than its own.
+ReadError layoutError(const FileLayout &l, FileKind expected)
 {
-    const FileClass c = classifyRunFile(file);
-    code = c.code;
-    switch (c.status) {
-    case FileClass::NotRunFile:
-        return ReadError::NotRunFile;
-    case FileClass::UnknownCode:
-        return ReadError::UnknownCode;
-    case FileClass::Known:
-        break;
-    }
-    return c.kind == expected ? ReadError::None : ReadError::WrongKind;
+    if (l.header.known() && l.header.kind != expected)
+        return ReadError::WrongKind;
+    return l.error;
 }
 
 } // namespace
@@ -209,6 +202,69 @@ FileClass classifyRunFile(const QByteArray &firstBytes)
     return c;
 }
 
+FileLayout checkLayout(const QByteArray &firstBytes, int64_t fileSize)
+{
+    FileLayout l;
+    l.header = classifyRunFile(firstBytes);
+    switch (l.header.status) {
+    case FileClass::NotRunFile:
+        l.error = ReadError::NotRunFile;
+        return l;
+    case FileClass::UnknownCode:
+        l.error = ReadError::UnknownCode;
+        return l;
+    case FileClass::Known:
+        break;
+    }
+    BinaryReader r(firstBytes.left(kBodyOffset));
+    r.seek(kHeaderSize);
+    // A file that ends before its count reads a count of 0, which is refused.
+    const int64_t number = r.i32();
+    l.error = ReadError::None;
+    switch (l.header.kind) {
+    case FileKind::RecordRaw:
+        if (number <= 0)
+            l.error = ReadError::BadCount;
+        else if (fileSize != kBodyOffset + 8 * (number + 1))
+            l.error = ReadError::BadLength;
+        else
+            l.count = number;
+        break;
+    case FileKind::StreamRaw:
+        if (fileSize <= kHeaderSize)
+            l.error = ReadError::EmptyStream;
+        else
+            l.count = fileSize - kHeaderSize;
+        break;
+    case FileKind::Summary:
+        if (fileSize < kBodyOffset || number < 0)
+            l.error = ReadError::BadCount;
+        else if (number + 1 > fileSize - kBodyOffset)
+            l.error = ReadError::BadLength;
+        else
+            l.count = number + 1;
+        break;
+    case FileKind::Analysis:
+        break;
+    }
+    return l;
+}
+
+bool decodeRecordBody(const QByteArray &file, int32_t n, std::array<uint8_t, 8> &rawHeader, uint8_t *rows)
+{
+    const int64_t fileRows = int64_t(n) + 1; // row 0 is the header row
+    if (n <= 0 || file.size() != kBodyOffset + 8 * fileRows)
+        return false;
+    const char *blocks = file.constData() + kBodyOffset;
+    const char *columns[8];
+    for (int k = 0; k < 8; ++k) {
+        rawHeader[k] = static_cast<uint8_t>(blocks[k * fileRows]);
+        columns[k] = blocks + k * fileRows + 1; // record 1 of column block k
+    }
+    columnsToRows(columns, n, reinterpret_cast<char *>(rows));
+    return true;
+}
+
 QByteArray encodeRecordRun(int32_t code, const std::array<uint8_t, 8> &rawHeader,
                            const uint8_t *records, int32_t recordCount)
 {
@@ -252,69 +308,38 @@ QByteArray encodeSummaryRunFile(const BoundedArray<uint8_t> &record)
 RecordRun readRecordRun(const QByteArray &file)
 {
     RecordRun run;
-    run.error = checkHeader(file, FileKind::RecordRaw, run.code);
+    const FileLayout layout = checkLayout(file, file.size());
+    run.code = layout.header.code;
+    run.error = layoutError(layout, FileKind::RecordRaw);
     if (!run.ok())
         return run;
-    BinaryReader r(file);
-    r.seek(kHeaderSize);
-    const int64_t n = r.i32();
-    if (n <= 0) {
-        run.error = ReadError::BadCount;
-        return run;
-    }
-    const int64_t rows = n + 1;
-    if (file.size() != kBodyOffset + 8 * rows) {
-        run.error = ReadError::BadLength;
-        return run;
-    }
-
-    const char *blocks = file.constData() + kBodyOffset;
-    for (int k = 0; k < 8; ++k)
-        run.rawHeader[k] = static_cast<uint8_t>(blocks[k * rows]);
-    const char *columns[8];
-    for (int k = 0; k < 8; ++k)
-        columns[k] = blocks + k * rows + 1; // record 1 of column block k
-    run.records = QByteArray(static_cast<qsizetype>(8 * n), Qt::Uninitialized);
-    columnsToRows(columns, n, run.records.data());
+    run.records = QByteArray(static_cast<qsizetype>(8 * layout.count), Qt::Uninitialized);
+    decodeRecordBody(file, static_cast<int32_t>(layout.count), run.rawHeader,
+                     reinterpret_cast<uint8_t *>(run.records.data()));
     return run;
 }
 
 StreamRun readStreamRun(const QByteArray &file)
 {
     StreamRun run;
-    run.error = checkHeader(file, FileKind::StreamRaw, run.code);
-    if (!run.ok())
-        return run;
-    if (file.size() == kHeaderSize) {
-        run.error = ReadError::EmptyStream;
-        return run;
-    }
-    run.stream = file.mid(kHeaderSize);
+    const FileLayout layout = checkLayout(file, file.size());
+    run.code = layout.header.code;
+    run.error = layoutError(layout, FileKind::StreamRaw);
+    if (run.ok())
+        run.stream = file.mid(kHeaderSize);
     return run;
 }
 
 SummaryRunFile readSummaryRunFile(const QByteArray &file)
 {
     SummaryRunFile result;
-    int32_t code = 0;
-    result.error = checkHeader(file, FileKind::Summary, code);
+    const FileLayout layout = checkLayout(file, file.size());
+    result.error = layoutError(layout, FileKind::Summary);
     if (!result.ok())
         return result;
-    BinaryReader r(file);
-    r.seek(kHeaderSize);
-    const int64_t upper = r.i32();
-    if (upper < 0) {
-        result.error = ReadError::BadCount;
-        return result;
-    }
-    if (!r.fits(upper + 1, 1)) {
-        result.error = ReadError::BadLength;
-        return result;
-    }
     result.run.Data.hasStorage = true;
     result.run.Data.lowerBound = 0;
-    result.run.Data.items.resize(static_cast<size_t>(upper + 1));
-    r.read(result.run.Data.items.data(), upper + 1);
+    result.run.Data.items.assign(file.constData() + kBodyOffset, file.constData() + kBodyOffset + layout.count);
     return result;
 }
 

@@ -124,6 +124,32 @@ QByteArray encodeStreamRun(int32_t code, const QByteArray &stream);
 // lower bound; a record without elements writes U = -1, which no reader takes.
 QByteArray encodeSummaryRunFile(const BoundedArray<uint8_t> &record);
 
+// The checks of a file's layout that need only its first bytes and its
+// length, made before anything is read or allocated for its body: the header
+// (as classifyRunFile), then the record count and length (record layout), at
+// least one stream byte (stream layout), or the highest index and the bytes
+// behind it (summary run file). Analysis files are checked item by item as
+// they are read; here only their header is.
+struct FileLayout {
+    FileClass header;
+    ReadError error = ReadError::NotRunFile;
+    // Records (record layout), stream bytes (stream layout) or record bytes
+    // U + 1 (summary run file) when ok; 0 for analysis files.
+    int64_t count = 0;
+
+    bool ok() const { return error == ReadError::None; }
+};
+
+// How many first bytes checkLayout needs (fewer when the file is shorter).
+constexpr int64_t kLayoutProbeSize = 12;
+FileLayout checkLayout(const QByteArray &firstBytes, int64_t fileSize);
+
+// Turns the column blocks of a record-layout file of n records (its layout
+// checked with checkLayout) into row 0, the header row, and the n records,
+// 8 bytes each, row by row into rows. False, with nothing written, when the
+// file is not 12 + 8(n + 1) bytes long or n is not positive.
+bool decodeRecordBody(const QByteArray &file, int32_t n, std::array<uint8_t, 8> &rawHeader, uint8_t *rows);
+
 // Readers of whole files. Each checks the header (magic, known code, the
 // reader's kind) and the body's size before it allocates; a refused file
 // gives an error and no data.
