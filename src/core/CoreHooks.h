@@ -18,4 +18,17 @@ struct CoreHooks {
     std::function<void(AppContext &, const QString &file)> LoadDataFromFile;
     // Recomputes the time-slip channels of every run.
     std::function<void(AppContext &)> RecalcTimeSlip;
+    // Rebuilds every run from its raw data (after the channel set changed).
+    std::function<void(AppContext &)> ReprocessAllRuns;
+    // Sets the mouse pointer of every open window (11 hourglass, 0 default).
+    std::function<void(AppContext &, int16_t pointer)> SetAllMousePointers;
+
+    // Steps of the track subsystem in the derived-channel pipeline.
+    std::function<void(AppContext &, int32_t run)> TrackMapGps;
+    std::function<void(AppContext &, int32_t run)> GenerateWSBReferenceLap;
+    std::function<void(AppContext &, int32_t run)> OverlayWSBTrackMap;
+    std::function<void(AppContext &)> AddBeaconTrackMarkers;
+    // Slot of the first lap marker, -1 when there is none.
+    std::function<int32_t(AppContext &)> CheckForLapMarker;
+    std::function<void(AppContext &, int32_t run, float halfLength)> AutoAddLapMarker;
 };
