@@ -5,6 +5,7 @@
 #include "core/ChannelTable.h"
 #include "core/CoreHooks.h"
 #include "core/DebugLog.h"
+#include "core/Progress.h"
 #include "core/RunStore.h"
 #include "core/SerialConversion.h"
 #include "core/Services.h"
@@ -32,6 +33,10 @@ public:
     RunStore store;          // runs, raw data, samples and the tables beside them
     WindowRegistry windows;  // the windows the core reaches
     CoreHooks hooks;         // entry points of the higher layers
+    // While a run is processed with its own car file: the path of that file.
+    // Reads of paths.CarCfgPath go to it instead; writers never follow it.
+    QString CarCfgOverride;
+    ProcessProgressState processProgress; // what the progress window shows
     struct RefreshState {
         bool running = false; // the refresh hook is running
         bool again = false;   // a refresh was asked for meanwhile

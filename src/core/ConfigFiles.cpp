@@ -76,6 +76,19 @@ bool rewrite(const AppContext &ctx, const QString &file, const std::vector<Confi
     return r.ok;
 }
 
+// The file a reader opens: the vehicle options file is read from the run's
+// car file while one is in force. The car file is never created here; if it
+// has gone, the build's own file is read.
+QString readPath(const AppContext &ctx, const QString &file)
+{
+    if (ctx.CarCfgOverride.isEmpty() || file != ctx.paths.CarCfgPath)
+        return file;
+    if (QFile::exists(ctx.CarCfgOverride))
+        return ctx.CarCfgOverride;
+    ctx.DebugLog(ctx.CarCfgOverride + QStringLiteral(" has gone, the default vehicle options are read"));
+    return file;
+}
+
 } // namespace
 
 std::vector<ConfigPair> parseConfigText(const QByteArray &bytes)
@@ -104,10 +117,11 @@ QByteArray configText(const std::vector<ConfigPair> &pairs)
     return out;
 }
 
-float GetConfig(const AppContext &ctx, const QString &file, const QString &key)
+float GetConfig(const AppContext &ctx, const QString &requested, const QString &key)
 {
     float result = 0;
     trapErrors(ctx, "GetConfig", [&] {
+        const QString file = readPath(ctx, requested);
         if (!FileExists(ctx, file)) {
             ctx.prompts().notice(QStringLiteral("A system file cannot be found\r\n") + file);
             QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
@@ -125,10 +139,11 @@ float GetConfig(const AppContext &ctx, const QString &file, const QString &key)
     return result;
 }
 
-QString GetConfigString(const AppContext &ctx, const QString &file, const QString &key)
+QString GetConfigString(const AppContext &ctx, const QString &requested, const QString &key)
 {
     QString result;
     trapErrors(ctx, "GetConfigString", [&] {
+        const QString file = readPath(ctx, requested);
         if (!FileExists(ctx, file)) {
             ctx.prompts().notice(QStringLiteral("A system file cannot be found") + file);
             QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);

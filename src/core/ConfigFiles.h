@@ -25,6 +25,8 @@ std::vector<ConfigPair> parseConfigText(const QByteArray &bytes);
 // One "Key","Value" line per pair, CR LF ended.
 QByteArray configText(const std::vector<ConfigPair> &pairs);
 
+// While ctx.CarCfgOverride names a run's car file, the readers take the
+// vehicle options file's keys from it; the writers still write the file named.
 float GetConfig(const AppContext &ctx, const QString &file, const QString &key);
 QString GetConfigString(const AppContext &ctx, const QString &file, const QString &key);
 // Sets the key, moving it to the end of the file. Returns whether it was written.

@@ -33,4 +33,17 @@ struct CoreHooks {
     // The main window's Summary Runs command: opens the summary results
     // window, or brings it to the front when it is open.
     std::function<void(AppContext &)> mnuKm60Runs_Click;
+    // Rebuilds every run from its raw data (after the channel set changed).
+    std::function<void(AppContext &)> ReprocessAllRuns;
+    // Sets the mouse pointer of every open window (11 hourglass, 0 default).
+    std::function<void(AppContext &, int16_t pointer)> SetAllMousePointers;
+
+    // Steps of the track subsystem in the derived-channel pipeline.
+    std::function<void(AppContext &, int32_t run)> TrackMapGps;
+    std::function<void(AppContext &, int32_t run)> GenerateWSBReferenceLap;
+    std::function<void(AppContext &, int32_t run)> OverlayWSBTrackMap;
+    std::function<void(AppContext &)> AddBeaconTrackMarkers;
+    // Slot of the first lap marker, -1 when there is none.
+    std::function<int32_t(AppContext &)> CheckForLapMarker;
+    std::function<void(AppContext &, int32_t run, float halfLength)> AutoAddLapMarker;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -22,6 +23,23 @@ FloatColumn::~FloatColumn()
 {
     if (m_data)
         munmap(m_data, m_mapped);
+}
+
+FloatColumn::FloatColumn(const FloatColumn &other)
+{
+    if (!resize(other.m_size))
+        throw std::bad_alloc();
+    if (m_size)
+        std::memcpy(m_data, other.m_data, m_size * sizeof(float));
+}
+
+FloatColumn &FloatColumn::operator=(const FloatColumn &other)
+{
+    if (this != &other) {
+        FloatColumn copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
 }
 
 FloatColumn::FloatColumn(FloatColumn &&other) noexcept

@@ -11,8 +11,10 @@ class FloatColumn {
 public:
     FloatColumn() = default;
     ~FloatColumn();
-    FloatColumn(const FloatColumn &) = delete;
-    FloatColumn &operator=(const FloatColumn &) = delete;
+    // Copies hold their own memory (a copy that cannot get its memory throws
+    // std::bad_alloc).
+    FloatColumn(const FloatColumn &other);
+    FloatColumn &operator=(const FloatColumn &other);
     FloatColumn(FloatColumn &&other) noexcept;
     FloatColumn &operator=(FloatColumn &&other) noexcept;
 

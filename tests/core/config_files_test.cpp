@@ -149,3 +149,25 @@ TEST_F(ConfigFilesTest, GetConfigStringLogsWhatItRead)
     EXPECT_TRUE(log.contains("Get config string from: " + cfg().toUtf8() + " : RunPath=/data\r\n"));
     EXPECT_TRUE(log.contains("Can't find Nope in the config file!\r\n"));
 }
+
+TEST_F(ConfigFilesTest, ReadersFollowTheRunsCarFileWritersNever)
+{
+    put(car(), lines({"\"Mass\",\"750\"", "\"Name\",\"build\""}));
+    const QString runCar = t.write("cars/run.car", lines({"\"Mass\",\"900\"", "\"Name\",\"run\""}));
+    t.ctx().CarCfgOverride = runCar;
+    EXPECT_EQ(GetConfig(t.ctx(), car(), "Mass"), 900.0f);
+    EXPECT_EQ(GetConfigString(t.ctx(), car(), "Name"), "run");
+    EXPECT_EQ(GetConfig(t.ctx(), cfg(), "Mass"), 0.0f) << "other files are read as named";
+    ASSERT_TRUE(SetConfig(t.ctx(), car(), "Mass", 1000));
+    EXPECT_EQ(text(runCar), lines({"\"Mass\",\"900\"", "\"Name\",\"run\""}));
+    EXPECT_EQ(text(car()), lines({"\"Name\",\"build\"", "\"Mass\",\"1000\""}));
+
+    // A car file that has gone is not created again; the build's file is read.
+    QFile::remove(runCar);
+    EXPECT_EQ(GetConfig(t.ctx(), car(), "Mass"), 1000.0f);
+    EXPECT_FALSE(QFile::exists(runCar));
+    EXPECT_TRUE(t.prompts().shown.isEmpty());
+
+    t.ctx().CarCfgOverride.clear();
+    EXPECT_EQ(GetConfigString(t.ctx(), car(), "Name"), "build");
+}

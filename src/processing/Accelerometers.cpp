@@ -1,0 +1,3 @@
+#include "processing/PipelineSteps.h"
+
+void ProcessAccels(AppContext &, int32_t) {}

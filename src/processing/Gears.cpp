@@ -1,0 +1,3 @@
+#include "processing/PipelineSteps.h"
+
+void CalcGearRatios(AppContext &, int32_t) {}

@@ -1,0 +1,3 @@
+#include "processing/PipelineSteps.h"
+
+void CalcSpeedGPS(AppContext &, int32_t) {}

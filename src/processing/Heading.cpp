@@ -1,0 +1,3 @@
+#include "processing/PipelineSteps.h"
+
+void CalculateHeadingVariables(AppContext &, int32_t) {}

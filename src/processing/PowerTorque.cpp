@@ -1,0 +1,3 @@
+#include "processing/PipelineSteps.h"
+
+void CalcPower(AppContext &, int32_t) {}

@@ -1,0 +1,388 @@
+#include "processing/Tk40Decoder.h"
+
+#include "common/ColourRoutines.h"
+#include "common/Cp1252.h"
+#include "common/MathRoutines.h"
+#include "common/NumberText.h"
+#include "common/Numeric.h"
+#include "core/AppContext.h"
+#include "core/ConfigFiles.h"
+#include "core/ErrorTrap.h"
+#include "core/GpsTimeText.h"
+#include "core/Progress.h"
+#include "processing/GpsMaths.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace tk40 {
+
+namespace {
+constexpr double kG = 9.80665;
+
+// Shared by both pulse inputs: ticks from the sample's start to its last
+// pulse and from that pulse to the sample's end; zero for an invalid capture.
+struct PulseTimes {
+    int32_t since = 0;
+    int32_t remainder = 0;
+    bool valid = false;
+};
+
+PulseTimes pulseTimes(int32_t capture)
+{
+    if (capture < kFirstTick || capture > kLastTick)
+        return {};
+    return {capture - kFirstTick, kLastTick - capture, true};
+}
+
+// Ticks between the last pulse before this sample and the sample's start.
+void accumulate(double &accumulated, int32_t lastCount, int32_t lastRemainder)
+{
+    if (lastCount == 0)
+        accumulated += kSampleTicks; // a whole sample without a pulse
+    else
+        accumulated = lastRemainder;
+}
+
+// The acceleration round trip of the logger's firmware: m/s2 in single
+// precision and back to g.
+float inG(double g)
+{
+    const float ms2 = static_cast<float>(g * kG);
+    return static_cast<float>(ms2 / kG);
+}
+} // namespace
+
+PulseCapture wheelCapture(const uint8_t *rec)
+{
+    return {(rec[5] * 8 + ((rec[2] >> 4) & 7)) * 32, rec[7] & 3};
+}
+
+PulseCapture engineCapture(const uint8_t *rec)
+{
+    return {(rec[6] * 8 + ((rec[2] >> 1) & 7)) * 32, (rec[7] >> 2) & 3};
+}
+
+double WheelTiming::CalcWheelSpeed(const uint8_t *record)
+{
+    const PulseCapture c = wheelCapture(record);
+    // An invalid capture keeps the wheel's pulse count.
+    const PulseTimes t = pulseTimes(c.capture);
+    accumulate(accumulated, lastCount, lastRemainder);
+    const double elapsed = t.since + accumulated;
+    if (c.count > 0 && elapsed > 0) {
+        valid = true;
+        result = 1.0 / (elapsed / c.count * kTick);
+        lastFrequency = result;
+    } else if (elapsed > 0) {
+        const double f = 1.0 / (elapsed * kTick);
+        if (f < lastFrequency && valid)
+            result = f;
+    }
+    lastRemainder = t.remainder;
+    lastCount = c.count;
+    return result;
+}
+
+double EngineTiming::CalcRpm(const uint8_t *record, int32_t useWheelForRpm, double pulsesPerRev)
+{
+    PulseCapture c = useWheelForRpm == 1 ? wheelCapture(record) : engineCapture(record);
+    const PulseTimes t = pulseTimes(c.capture);
+    if (!t.valid)
+        c.count = 0; // unlike the wheel, the engine drops the pulses of an invalid capture
+    accumulate(accumulated, lastCount, lastRemainder);
+    if (c.count > 0) {
+        valid = true;
+        const double elapsed = t.since + accumulated;
+        result = elapsed > 0 ? 60.0 / (elapsed / c.count * kTick) : 20000.0;
+    }
+    lastRemainder = t.remainder;
+    lastCount = c.count;
+    return pulsesPerRev > 0 ? result / pulsesPerRev : 0.0;
+}
+
+float ExtractLongAccel(const RawBytes &raw, int64_t i)
+{
+    if (i < 0 || i > raw.upper())
+        return 0;
+    const uint8_t *rec = raw.record(i);
+    const double m = rec[3] / 256.0 + ((rec[7] & 0x10) ? 1 : 0);
+    return inG((rec[7] & 0x20) ? -m : m);
+}
+
+float ExtractLatAccel(const RawBytes &raw, int64_t i)
+{
+    if (i < 0 || i > raw.upper())
+        return 0;
+    const uint8_t *rec = raw.record(i);
+    const double m = rec[4] / 256.0 + ((rec[7] & 0x40) ? 1 : 0);
+    // The lateral sign bit has the opposite sense to the longitudinal one.
+    return inG((rec[7] & 0x80) ? m : -m);
+}
+
+QString gpsBlockText(const RawBytes &raw, int64_t i)
+{
+    char text[8 * kGpsRecords];
+    for (int k = 0; k < kGpsRecords; ++k) {
+        const uint8_t *rec = raw.record(i + kGpsRecords - 1 - k);
+        std::copy(rec, rec + 8, text + 8 * k);
+    }
+    return cp1252::decode(text, sizeof text);
+}
+
+} // namespace tk40
+
+namespace {
+
+using namespace tk40;
+
+// One run's decoding: the record and row it has reached, the run's GPS
+// state and the pulse timing, which starts afresh with every run so that a
+// run decodes the same whichever run was decoded before it.
+class Tk40Run {
+public:
+    Tk40Run(AppContext &ctx, int32_t r) : ctx(ctx), runNo(r), run(ctx.store.run(r)), raw(ctx.store.RawData) {}
+    void decode();
+
+private:
+    void readOptions();
+    void bindChannels();
+    void progress(int64_t n);
+    void ProcessGps();
+    void ProcessNorm();
+    bool blockStartsAt(int64_t i) const
+    {
+        return (raw.record(i - 1)[2] & 1) && !(raw.record(i - 8)[2] & 1);
+    }
+
+    AppContext &ctx;
+    int32_t runNo;
+    RunRecord &run;
+    const RawBytes &raw;
+
+    int64_t R = 0;
+    int32_t row = 0;
+    int32_t blockCount = 0;
+    bool originSet = false;
+    double lockScore = 0;
+    WheelTiming wheel;
+    EngineTiming engine;
+
+    int64_t one = 0, five = 0, tenth = 1; // progress marks
+
+    float span1 = 5, span2 = 5;
+    int32_t useWheelForRpm = 0;
+    double ignitionPulsesRev = 1;
+    int32_t wheelPulsesRev = 1;
+    double rollingCirc = 0;
+
+    struct Out {
+        float *col = nullptr;
+        bool active = false;
+    };
+    Out time, accLong, accLat, rpm, mph, kph, wheelKph, posX, posY, an1, an2, digital, beacon, sats;
+};
+
+void Tk40Run::readOptions()
+{
+    const QString &car = ctx.paths.CarCfgPath;
+    auto whole = [](float v) {
+        return static_cast<int32_t>(std::clamp(kv::RoundHalfEven(v), double(INT32_MIN), double(INT32_MAX)));
+    };
+    useWheelForRpm = whole(GetConfig(ctx, car, QStringLiteral("UseWheelForRpm")));
+    ignitionPulsesRev = GetConfig(ctx, car, QStringLiteral("IgntionPulsesRev"));
+    if (ignitionPulsesRev <= 0)
+        ignitionPulsesRev = 1;
+    wheelPulsesRev = whole(GetConfig(ctx, car, QStringLiteral("WheelPulsesRev")));
+    if (wheelPulsesRev < 1)
+        wheelPulsesRev = 1;
+    rollingCirc = GetConfig(ctx, car, QStringLiteral("DrivenRollingCircVal"));
+
+    // Header byte 5: bit 5 gives input 1 a 12 V span, bit 6 input 2.
+    span1 = (run.RawHeader[4] & 0x20) ? 12.0f : 5.0f;
+    span2 = (run.RawHeader[4] & 0x40) ? 12.0f : 5.0f;
+}
+
+void Tk40Run::bindChannels()
+{
+    const ChannelTable &v = ctx.vars;
+    SampleMatrix &m = ctx.store.RunData;
+    // An inactive channel's column is the shared no-data column.
+    auto bind = [&](int channel) { return Out{m.column(v.column(channel)), v.active(channel)}; };
+    time = bind(ch::Time);
+    accLong = bind(ch::AccelLong);
+    accLat = bind(ch::AccelLat);
+    rpm = bind(ch::EngineSpeed);
+    mph = bind(ch::SpeedMph);
+    kph = bind(ch::SpeedKph);
+    wheelKph = bind(ch::WheelSpeedKph);
+    posX = bind(ch::PositionX);
+    posY = bind(ch::PositionY);
+    an1 = bind(ch::AnalogueCh1);
+    an2 = bind(ch::AnalogueCh2);
+    digital = bind(ch::DigitalCh1);
+    beacon = bind(ch::Beacon);
+    sats = bind(ch::SatCount);
+}
+
+// n counts records from the run's first; the marks are fractions of its rows.
+void Tk40Run::progress(int64_t n)
+{
+    if (n == one)
+        DispProg(ctx, QStringLiteral("1%"));
+    else if (n == five)
+        DispProg(ctx, QStringLiteral("5%"));
+    else if (n % tenth == 0)
+        DispProg(ctx, QString::number(n / tenth * 10) + QLatin1Char('%'));
+}
+
+void Tk40Run::ProcessNorm()
+{
+    trapErrors(ctx, "ProcessNorm", [&] {
+        const uint8_t *rec = raw.record(R);
+        const int32_t i = row;
+        time.col[i] = static_cast<float>((row - run.RunStart) / 100.0);
+        const float dig = (rec[2] & 128) ? 1.0f : 0.0f;
+        if (digital.active)
+            digital.col[i] = dig;
+        beacon.col[i] = dig;
+        if (an1.active)
+            an1.col[i] = static_cast<float>(rec[0] / 255.0 * span1);
+        if (an2.active)
+            an2.col[i] = static_cast<float>(rec[1] / 255.0 * span2);
+        if (accLat.active) {
+            accLat.col[i] = ExtractLatAccel(raw, R);
+            accLong.col[i] = ExtractLongAccel(raw, R);
+        }
+        if (rpm.active)
+            rpm.col[i] = static_cast<float>(engine.CalcRpm(rec, useWheelForRpm, ignitionPulsesRev));
+        wheelKph.col[i] =
+            static_cast<float>(wheel.CalcWheelSpeed(rec) / wheelPulsesRev * rollingCirc * 3600.0 / 1000.0);
+    });
+}
+
+void Tk40Run::ProcessGps()
+{
+    trapErrors(ctx, "ProcessGps", [&] {
+        const QString text = gpsBlockText(raw, R);
+        QStringList f = text.split(QLatin1Char(','));
+        auto is = [&](int field, const char *a, const char *b) {
+            return f[field] == QLatin1String(a) || f[field] == QLatin1String(b);
+        };
+        const bool ok = f.size() >= 9 && f[0].isEmpty() && kv::ValidNumber(f[1]) && kv::ValidNumber(f[3]) &&
+                        kv::ValidNumber(f[5]) && kv::ValidNumber(f[7]) && is(4, "N", "S") && is(6, "E", "W");
+        if (ctx.logging())
+            ctx.DebugLog((ok ? QStringLiteral("GPS string okay: ") : QStringLiteral("Illegal GPS string: ")) + text);
+        if (!ok) {
+            f = QStringList(9, QString());
+            f[2] = QStringLiteral("-1");
+        }
+
+        int32_t satCount = -1;
+        bool marked = false;
+        ExtractSatCount(ctx, f[2], satCount, marked);
+
+        // The fix belongs 0.9 s before the row read after the block.
+        const int32_t fixRow = row - kFixLag;
+        const bool usable = !f[3].isEmpty() && satCount >= 4 && !f[4].isEmpty() && !f[5].isEmpty() &&
+                            !f[6].isEmpty() && blockCount >= 3;
+        if (usable) {
+            double lat = kv::GetVal_NI(f[3]);
+            double lon = kv::GetVal_NI(f[5]);
+            if (f[4].toUpper() == QLatin1String("S"))
+                lat = -lat;
+            if (f[6].toUpper() == QLatin1String("W"))
+                lon = -lon;
+            if (row > run.RunStart + kFixLag) {
+                GpsOriginPoint &origin = ctx.store.GpsOrigin;
+                if (!originSet) {
+                    originSet = true;
+                    origin = {lon, lat};
+                    lockScore = 0;
+                    run.Notes += QStringLiteral(" and was logged at ") + ExtractGPSTime(ctx, f[1]) +
+                                 QStringLiteral(". The run origin is ") + kv::configNumber(lat, 15) +
+                                 QStringLiteral(" latitude and ") + kv::configNumber(lon, 15) +
+                                 QStringLiteral(" longitude");
+                }
+                // Both speed channels take km/h; the GPS speed step fills the
+                // rows between samples and writes mph afterwards.
+                const float speed = static_cast<float>(kv::GetVal_NI(f[7]) * 0.5144444 * 3600.0 / 1000.0);
+                if (kph.active)
+                    kph.col[fixRow] = speed;
+                if (mph.active)
+                    mph.col[fixRow] = speed;
+                double x = 0, y = 0;
+                GpsCoord(lat, lon, origin.Latitude, origin.Longitude, x, y);
+                if (posX.active)
+                    posX.col[fixRow] = static_cast<float>(x);
+                if (posY.active)
+                    posY.col[fixRow] = static_cast<float>(y);
+            }
+        }
+
+        if (row > run.RunStart + kFixLag && row < run.RunEnd - 311 && sats.active)
+            std::fill(sats.col + fixRow + 1, sats.col + fixRow + 221, static_cast<float>(satCount));
+
+        const double k = blockCount;
+        const double squared = double(satCount) * satCount;
+        lockScore = k < 2 ? squared : (k - 1) / k * lockScore + squared / k;
+    });
+}
+
+void Tk40Run::decode()
+{
+    RunStore &s = ctx.store;
+    run.Notes.clear();
+    s.SavedGpsOrigin = s.GpsOrigin;
+    if (s.DeviceSerialNumber > 0)
+        run.Notes = QStringLiteral("Data was downloaded from device number ") + QString::number(s.DeviceSerialNumber) +
+                    QLatin1Char('.');
+    run.Notes += QStringLiteral("The run is ") + kv::configNumber(run.Length / 100.0, 15) +
+                 QStringLiteral(" seconds long. ");
+
+    readOptions();
+    if (run.Length < 1 || run.RunStart < 1 || run.RunEnd > s.RunData.lastRow()) {
+        ctx.DebugLog(QStringLiteral("Run ") + QString::number(runNo) + QStringLiteral(" has no rows to decode into"));
+        return;
+    }
+    bindChannels();
+    one = static_cast<int64_t>(kv::Int(run.Length / 100.0));
+    five = static_cast<int64_t>(kv::Int(run.Length / 20.0));
+    tenth = std::max<int64_t>(1, static_cast<int64_t>(kv::Int(run.Length / 10.0)));
+
+    // The same window and block test as the row count of AllocateRunArray,
+    // so that the decoder fills exactly the rows reserved for the run.
+    const int64_t start = run.RawStart;
+    const int64_t end = std::min<int64_t>(run.RawEnd, raw.upper());
+    R = start;
+    row = run.RunStart;
+    while (R <= end && row <= run.RunEnd) {
+        progress(R - start);
+        if (start + 9 < R && R < end - 8) {
+            if (blockStartsAt(R)) {
+                ++blockCount;
+                ProcessGps();
+                R += kGpsRecords;
+            }
+        } else if (row > run.RunStart) {
+            posX.col[row] = posX.col[row - 1];
+            posY.col[row] = posY.col[row - 1];
+        }
+        ProcessNorm();
+        ++row;
+        ++R;
+    }
+    if (row != run.RunEnd + 1 || R <= end)
+        ctx.DebugLog(QStringLiteral("Run ") + QString::number(runNo) + QStringLiteral(" decoded into ") +
+                     QString::number(row - run.RunStart) + QStringLiteral(" rows of ") + QString::number(run.Length));
+
+    run.Notes += kv::SatCountText(static_cast<float>(kv::Int(lockScore)));
+}
+
+} // namespace
+
+void ConvertRawToRunData_TK40(AppContext &ctx, int32_t r)
+{
+    trapErrors(ctx, "ConvertRawToRunData_TK40", [&] { Tk40Run(ctx, r).decode(); });
+}

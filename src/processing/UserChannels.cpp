@@ -1,0 +1,3 @@
+#include "processing/PipelineSteps.h"
+
+void CalculateUserChannels(AppContext &, int32_t) {}
