@@ -25,10 +25,11 @@ void setProgramPaths(AppPaths &paths, const QString &programFolder)
     paths.DebugLogPath = under(folder, QStringLiteral("Analysis.log"));
 }
 
-void setFamilyPaths(AppPaths &paths, const BuildFlags &flags)
+void setFamilyPaths(AppPaths &paths, const BuildFlags &flags, const QString &configFolder)
 {
     const QString prefix = familyPrefix(flags.family());
-    const QString dir = paths.configurationFolder() + QLatin1Char('/') + prefix;
+    const QString folder = configFolder.isEmpty() ? paths.configurationFolder() : QDir::cleanPath(configFolder);
+    const QString dir = folder + QLatin1Char('/') + prefix;
     paths.CarCfgPath = dir + QStringLiteral("_Car.cfg");
     paths.GraphDefsPath = dir + QStringLiteral("_GraphDefs.cfg");
     paths.UserVarsCfgPath = dir + QStringLiteral("_UserVars.cfg");

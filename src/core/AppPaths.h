@@ -28,5 +28,6 @@ struct AppPaths {
 
 // Sets the paths that depend only on the program folder.
 void setProgramPaths(AppPaths &paths, const QString &programFolder);
-// Sets the seven per-family files from the build's device family.
-void setFamilyPaths(AppPaths &paths, const BuildFlags &flags);
+// Sets the seven per-family files from the build's device family, in the
+// Configuration folder of the program or in the folder given.
+void setFamilyPaths(AppPaths &paths, const BuildFlags &flags, const QString &configFolder = {});

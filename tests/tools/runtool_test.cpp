@@ -1,0 +1,83 @@
+#include "RunTool.h"
+
+#include "runfiles/RunFileFormat.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A plain TK40 raw run of n records.
+QString tk40Run(const TempDir &dir, const QString &name, int n)
+{
+    std::vector<uint8_t> records(size_t(n) * 8, 0);
+    return dir.write(name, runfile::encodeRecordRun(runfile::TK40Raw, {}, records.data(), n));
+}
+
+struct Result {
+    int status;
+    QByteArray out, err;
+};
+
+Result run(const QStringList &args)
+{
+    char *outBuf = nullptr, *errBuf = nullptr;
+    size_t outLen = 0, errLen = 0;
+    FILE *out = open_memstream(&outBuf, &outLen);
+    FILE *err = open_memstream(&errBuf, &errLen);
+    const int status = runTool(args, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    Result r{status, QByteArray(outBuf, qsizetype(outLen)), QByteArray(errBuf, qsizetype(errLen))};
+    std::free(outBuf);
+    std::free(errBuf);
+    return r;
+}
+
+} // namespace
+
+TEST(RunTool, WritesEveryActiveChannelOfEveryRunAsCsv)
+{
+    TempDir dir;
+    const QString a = tk40Run(dir, "a.run", 300);
+    const QString b = tk40Run(dir, "b.run", 200);
+    const Result r = run({"--build", "<tk40><car>", "--config", dir.file("cfg"), "--csv", "-", a, b});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QList<QByteArray> lines = r.out.split('\n');
+    EXPECT_EQ(lines[0], "Run,\"Time [s]\",\"Accel Longitudinal [g]\",\"Accel Lateral [g]\",\"GPS Speed [kph]\","
+                        "\"Wheel Speed [kph]\",\"Distance [km]\",\"Track Side Beacon [-]\"");
+    EXPECT_EQ(lines.size(), 1 + 300 + 200 + 1);
+    EXPECT_TRUE(lines[1].startsWith("1,0,"));
+    EXPECT_TRUE(lines[301].startsWith("2,0,")) << "each run's time starts at zero";
+    EXPECT_TRUE(lines[2].startsWith("1,0.01,")) << "a point, never a comma";
+    EXPECT_TRUE(QFile::exists(dir.file("cfg/TK40_Analysis.cfg"))) << "the configuration is created";
+}
+
+TEST(RunTool, RefusedFileGivesTheNoticeAndAFailingStatus)
+{
+    TempDir dir;
+    const QString good = tk40Run(dir, "good.run", 100);
+    const QString bad = dir.write("bad.run", "not a run");
+    const Result r = run({"--build", "<tk40>", good, bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("bad is not a recognised run file")) << r.err.toStdString();
+
+    const Result wrongBuild = run({"--build", "<tk7>", good});
+    EXPECT_EQ(wrongBuild.status, 1);
+    EXPECT_FALSE(wrongBuild.err.isEmpty());
+
+    EXPECT_EQ(run({"--csv"}).status, 2);
+    EXPECT_EQ(run({"--build", "<tk40>"}).status, 2);
+}
+
+TEST(RunTool, NoProcessLeavesTheRowsReservedButEmpty)
+{
+    TempDir dir;
+    const QString a = tk40Run(dir, "a.run", 50);
+    const Result r = run({"--build", "<tk40>", "--no-process", "--csv", "-", a});
+    ASSERT_EQ(r.status, 0);
+    const QList<QByteArray> lines = r.out.split('\n');
+    EXPECT_EQ(lines.size(), 1 + 50 + 1);
+    EXPECT_TRUE(lines[2].startsWith("1,0,")) << "time not computed without processing";
+}

@@ -1,0 +1,215 @@
+#include "RunTool.h"
+
+#include "common/SafeFile.h"
+#include "core/AppContext.h"
+#include "core/BuildOptions.h"
+#include "core/HostSystem.h"
+#include "core/OptionLimits.h"
+#include "core/RunStore.h"
+#include "core/ScriptedServices.h"
+#include "processing/ProcessDriver.h"
+#include "runfiles/LoadDataOps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <charconv>
+
+namespace {
+
+struct Options {
+    QString tags;
+    QString configDir;
+    bool process = true;
+    QString csvOut;
+    QString saveOut;
+    QStringList files;
+};
+
+const char *const kUsage =
+    "usage: runtool [--build TAGS] [--config DIR] [--no-process] [--csv OUT] [--save OUT] FILE...\n"
+    "  --build TAGS   the build in the program's tags, e.g. '<tk40><car>' (default: TK7 car)\n"
+    "  --config DIR   the Configuration folder to use (created when missing)\n"
+    "  --no-process   load raw runs without processing them\n"
+    "  --csv OUT      every active channel of every run as CSV ('-' for standard output)\n"
+    "  --save OUT     the analysis file of what was loaded\n";
+
+bool parse(const QStringList &args, Options &o, QString &error)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](QString &into) {
+            if (i + 1 >= args.size()) {
+                error = a + QStringLiteral(" needs a value");
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (a == QLatin1String("--build")) {
+            if (!value(o.tags))
+                return false;
+        } else if (a == QLatin1String("--config")) {
+            if (!value(o.configDir))
+                return false;
+        } else if (a == QLatin1String("--csv")) {
+            if (!value(o.csvOut))
+                return false;
+        } else if (a == QLatin1String("--save")) {
+            if (!value(o.saveOut))
+                return false;
+        } else if (a == QLatin1String("--no-process")) {
+            o.process = false;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("unknown option ") + a;
+            return false;
+        } else {
+            o.files << QFileInfo(a).absoluteFilePath();
+        }
+    }
+    if (o.files.isEmpty()) {
+        error = QStringLiteral("no run file given");
+        return false;
+    }
+    return true;
+}
+
+// Creates the configuration files the program would create at start-up.
+void prepareConfiguration(const AppContext &ctx)
+{
+    QDir().mkpath(QFileInfo(ctx.paths.AnalysisCfgPath).absolutePath());
+    for (const QString &p : {ctx.paths.AnalysisCfgPath, ctx.paths.CarCfgPath, ctx.paths.GraphDefsPath,
+                             ctx.paths.UserVarsCfgPath}) {
+        QFile f(p);
+        if (!f.exists())
+            f.open(QIODevice::WriteOnly);
+    }
+}
+
+void appendNumber(QByteArray &line, float v)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    line.append(buf, r.ptr - buf);
+}
+
+// Every active channel of every run, one line per row.
+QByteArray csvText(const AppContext &ctx)
+{
+    const ChannelTable &vars = ctx.vars;
+    std::vector<int32_t> columns;
+    QByteArray text("Run");
+    for (int c = 1; c < ch::Count; ++c) {
+        if (!vars.active(c))
+            continue;
+        columns.push_back(vars.column(c));
+        text += ',';
+        text += '"';
+        text += vars.entry(c).Name.toUtf8();
+        text += '"';
+    }
+    text += '\n';
+    const RunStore &s = ctx.store;
+    std::vector<const float *> data;
+    for (int32_t col : columns)
+        data.push_back(s.RunData.column(col));
+    QByteArray line;
+    for (int32_t r = 1; r <= s.NumRuns; ++r) {
+        const RunRecord &run = s.run(r);
+        const QByteArray runText = QByteArray::number(r);
+        for (int32_t row = run.RunStart; row <= run.RunEnd && row <= s.RunData.lastRow(); ++row) {
+            if (row < 1)
+                continue;
+            line = runText;
+            for (const float *col : data) {
+                line += ',';
+                appendNumber(line, col[row]);
+            }
+            line += '\n';
+            text += line;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+int runTool(const QStringList &args, FILE *out, FILE *err)
+{
+    Options o;
+    QString usageError;
+    if (!parse(args, o, usageError)) {
+        std::fprintf(err, "runtool: %s\n%s", qPrintable(usageError), kUsage);
+        return 2;
+    }
+
+    ScriptedServices scripted;
+    HostClock clock;
+    HostSystemQueries system;
+    Services services = scripted.services();
+    services.clock = &clock;
+    services.system = &system;
+    AppContext ctx(services);
+
+    QTemporaryDir scratch;
+    const QString configDir = o.configDir.isEmpty() ? scratch.filePath(QStringLiteral("Configuration"))
+                                                    : QFileInfo(o.configDir).absoluteFilePath();
+    setProgramPaths(ctx.paths, QFileInfo(configDir).absolutePath());
+    ctx.paths.BuildOptionsPath = scratch.filePath(QStringLiteral("none")); // the tags alone decide
+    QString autoload;
+    SetBuildFlags(ctx, o.tags, autoload);
+    setFamilyPaths(ctx.paths, ctx.flags, configDir);
+    prepareConfiguration(ctx);
+
+    installRunFileHooks(ctx);
+    installProcessingHooks(ctx);
+    bool analysisLoaded = true;
+    if (auto load = ctx.hooks.LoadAnalysisFile) {
+        ctx.hooks.LoadAnalysisFile = [load, &analysisLoaded](AppContext &c, const QString &f) {
+            return analysisLoaded = load(c, f) && analysisLoaded;
+        };
+    }
+
+    ApplyHardwareOptionLimits(ctx);
+    ClearCurrentRun(ctx, true);
+
+    // The files are chosen in the open dialog, as one choice.
+    scripted.prompts.defaultAnswer = o.process ? Answer::Yes : Answer::No;
+    scripted.prompts.openResults.push_back(o.files);
+    const int32_t runsBefore = ctx.store.NumRuns;
+    LoadDataFromFile(ctx, QString());
+
+    int status = 0;
+    for (const QString &text : scripted.prompts.texts())
+        std::fprintf(err, "%s\n", qPrintable(text));
+    // A refused choice reopens the dialog; a refused file adds nothing.
+    const bool reopened = scripted.prompts.shown.filter(QStringLiteral("open: ")).size() > 1;
+    const bool nothingAdded = ctx.store.NumRuns == runsBefore && ctx.store.SummaryRunList.size() <= 1;
+    if (reopened || !analysisLoaded || nothingAdded) {
+        std::fprintf(err, "runtool: not every file was loaded\n");
+        status = 1;
+    }
+
+    if (!o.csvOut.isEmpty()) {
+        const QByteArray csv = csvText(ctx);
+        if (o.csvOut == QLatin1String("-")) {
+            std::fwrite(csv.constData(), 1, size_t(csv.size()), out);
+            std::fflush(out);
+        } else if (const kv::FileResult r = kv::writeFileWhole(o.csvOut, csv); !r.ok) {
+            std::fprintf(err, "runtool: cannot write %s: %s\n", qPrintable(o.csvOut), qPrintable(r.error));
+            status = 1;
+        }
+    }
+
+    if (!o.saveOut.isEmpty()) {
+        if (!ctx.hooks.SaveAnalysisFile) {
+            std::fprintf(err, "runtool: analysis files cannot be written by this build\n");
+            status = 1;
+        } else if (!ctx.hooks.SaveAnalysisFile(ctx, QFileInfo(o.saveOut).absoluteFilePath())) {
+            std::fprintf(err, "runtool: cannot write %s\n", qPrintable(o.saveOut));
+            status = 1;
+        }
+    }
+    return status;
+}
