@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FloatColumn.h"
+#include "core/MappedArray.h"
 
 #include <cstdint>
 #include <vector>

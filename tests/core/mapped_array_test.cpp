@@ -1,4 +1,4 @@
-#include "core/FloatColumn.h"
+#include "core/MappedArray.h"
 
 #include <gtest/gtest.h>
 
