@@ -5,6 +5,7 @@
 #include <functional>
 
 class AppContext;
+class ManagedWindow;
 
 // Entry points of higher layers that the core calls without knowing them.
 // The program (and each test) fills the ones it has; an empty hook does nothing.
@@ -18,4 +19,26 @@ struct CoreHooks {
     std::function<void(AppContext &, const QString &file)> LoadDataFromFile;
     // Recomputes the time-slip channels of every run.
     std::function<void(AppContext &)> RecalcTimeSlip;
+    // Saves the whole analysis as an analysis file through the save dialog
+    // (File > Save Run Data). False when the user cancelled or the save failed.
+    std::function<bool(AppContext &)> SaveAnalysis;
+
+    // The analysis file (LoadProcessedDataFromFile and SaveAllDataToFile):
+    // replaces everything in memory with the file's contents, or writes it.
+    // Both return whether the file was read or written whole.
+    std::function<bool(AppContext &, const QString &file)> LoadAnalysisFile;
+    std::function<bool(AppContext &, const QString &file)> SaveAnalysisFile;
+
+    // The main window's lock on its top-level menus and toolbar, put on while
+    // files are read or written and during a download. There is no counter:
+    // the first EnableMainMenus lifts it.
+    std::function<void(AppContext &)> DisableMainMenus;
+    std::function<void(AppContext &)> EnableMainMenus;
+
+    // Creates and shows a window of the given class for an analysis file
+    // being loaded: slot is its slot in its list (graphs, bar charts), its
+    // display slot (dashboards) or 0 (single windows). nullptr when the
+    // program has no such window; the loader then keeps the window's settings
+    // in the window registry as pending.
+    std::function<ManagedWindow *(AppContext &, const QString &className, int32_t slot)> openWindow;
 };
