@@ -5,6 +5,7 @@
 #include <functional>
 
 class AppContext;
+class ManagedWindow;
 
 // Entry points of higher layers that the core calls without knowing them.
 // The program (and each test) fills the ones it has; an empty hook does nothing.
@@ -18,6 +19,9 @@ struct CoreHooks {
     std::function<void(AppContext &, const QString &file)> LoadDataFromFile;
     // Recomputes the time-slip channels of every run.
     std::function<void(AppContext &)> RecalcTimeSlip;
+    // Saves the whole analysis as an analysis file through the save dialog
+    // (File > Save Run Data). False when the user cancelled or the save failed.
+    std::function<bool(AppContext &)> SaveAnalysis;
 
     // The analysis file (LoadProcessedDataFromFile and SaveAllDataToFile):
     // replaces everything in memory with the file's contents, or writes it.
@@ -46,4 +50,11 @@ struct CoreHooks {
     // Slot of the first lap marker, -1 when there is none.
     std::function<int32_t(AppContext &)> CheckForLapMarker;
     std::function<void(AppContext &, int32_t run, float halfLength)> AutoAddLapMarker;
+
+    // Creates and shows a window of the given class for an analysis file
+    // being loaded: slot is its slot in its list (graphs, bar charts), its
+    // display slot (dashboards) or 0 (single windows). nullptr when the
+    // program has no such window; the loader then keeps the window's settings
+    // in the window registry as pending.
+    std::function<ManagedWindow *(AppContext &, const QString &className, int32_t slot)> openWindow;
 };

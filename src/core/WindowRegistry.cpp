@@ -58,6 +58,7 @@ ManagedWindow *WindowRegistry::loaded(const QString &name) const
 
 void WindowRegistry::closeIfLoaded(const QString &name)
 {
+    PendingStates.erase(name);
     if (ManagedWindow *w = loaded(name)) {
         w->closeWindow();
         unregisterWindow(name, w); // in case the window did not do it itself

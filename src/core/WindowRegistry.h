@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
+#include <any>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -23,6 +25,12 @@ public:
     {
         (void)control; (void)element; (void)change;
     }
+    // The window's settings as an analysis file keeps them: a view-state
+    // structure of its kind (declared by the file layer, which the core does
+    // not know), or an empty value for a window that keeps none.
+    virtual std::any viewState() const { return {}; }
+    // Puts such settings into the window; values of another kind are ignored.
+    virtual void applyViewState(const std::any &state) { (void)state; }
 };
 
 // A slot of a window list: Free is true while no window holds it.
@@ -30,6 +38,10 @@ struct WindowSlot {
     bool Free = true;
     bool CursorShown = false; // graphs only: the playback cursor is drawn on it
     ManagedWindow *Form = nullptr;
+    // Settings read from an analysis file for a window the program could not
+    // open: the slot stays taken (Free false, Form nullptr) and the next save
+    // writes them back.
+    std::any PendingState{};
 };
 
 // A list of numbered windows (graphs, bar charts, summary texts): slots 1 to
@@ -39,6 +51,9 @@ public:
     WindowSlotList() { reset(); }
     // Slots 0 and 1, slot 1 free, count 1.
     void reset() { m_slots.assign(2, WindowSlot{}); }
+    // Slots 0 to n, all free, count n (0 is allowed: the next window grows
+    // the list to slot 1).
+    void resetTo(int32_t n) { m_slots.assign(static_cast<size_t>(std::max(n, 0)) + 1, WindowSlot{}); }
     int32_t count() const { return static_cast<int32_t>(m_slots.size()) - 1; }
     // The lowest free slot from 1, growing the list when all are taken.
     int32_t firstFree();
@@ -58,6 +73,9 @@ private:
 struct DashSlot {
     bool Open = false;
     ManagedWindow *Form = nullptr;
+    // Settings read from an analysis file for a dashboard the program could
+    // not open (Open stays false); the next save writes them back.
+    std::any PendingState{};
 };
 
 // Every window the core reaches: the numbered window lists, the dashboards
@@ -87,8 +105,13 @@ public:
     bool SummaryResultsOpen() const { return IsFormLoaded(QStringLiteral("frmKm60SummaryData")); }
     bool LapSectorTimesShown() const { return IsFormLoaded(QStringLiteral("FrmLapAndSectorTimes")); }
 
-    // Closes a loaded window by class name; nothing when it is not loaded.
+    // Closes a loaded window by class name, and drops its pending settings.
     void closeIfLoaded(const QString &name);
+
+    // Settings read from an analysis file for single windows the program
+    // could not open, by class name; the next save writes them back as if
+    // the window were open.
+    std::map<QString, std::any> PendingStates;
 
 private:
     std::map<QString, ManagedWindow *> m_loaded;

@@ -51,6 +51,8 @@ struct Block128 {
     }
 };
 
+} // namespace
+
 // Column blocks <-> rows, 16 rows at a time. In a block of 16 rows, the byte
 // of column c and row r has the address c2 c1 c0 r3 r2 r1 r0 in the column
 // blocks and r3 r2 r1 r0 c2 c1 c0 in the rows: three rounds take the first to
@@ -109,6 +111,8 @@ void rowsToColumns(const char *rows, int64_t count, char *const columns[8])
         for (int k = 0; k < 8; ++k)
             columns[k][r] = rows[r * 8 + k];
 }
+
+namespace {
 
 // The codes each family's builds write.
 struct FamilyCodes {

@@ -116,6 +116,11 @@ struct SummaryRunFile {
 QByteArray encodeRecordRun(int32_t code, const std::array<uint8_t, 8> &rawHeader,
                            const uint8_t *records, int32_t recordCount);
 
+// Eight column blocks <-> rows of 8 bytes, count rows, at about the speed of a
+// memory copy. columns[k] points at byte k of the first row in column block k.
+void columnsToRows(const char *const columns[8], int64_t count, char *rows);
+void rowsToColumns(const char *rows, int64_t count, char *const columns[8]);
+
 // A stream-layout raw run file: header, then the stream bytes (no count).
 QByteArray encodeStreamRun(int32_t code, const QByteArray &stream);
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+class AppContext;
+
+// The analysis file: everything in memory in one run file. After the header
+// (magic, the build's analysis code) come the run count and the 12 run
+// records, the raw data (its highest index, then 8 column blocks or the byte
+// stream), the 202 channel table entries, the summary runs (highest index,
+// then the entries), the sample matrix (last row, then one block of rows
+// 0..last per column, as many columns as active channels plus one), the 101
+// track markers with their crossings, the 21 measurement selections, the 101
+// measurement definitions, the 6 highlighted sections and the GPS origin
+// (longitude, latitude); then the window blocks (ViewBlocks.h), 200 empty
+// texts and the end marker 7576.
+
+// Writes the whole store and the open windows' settings to FileName, whole or
+// not at all (the old file stays). An unwritable path or a failed write shows
+// "File has been locked by another program or is otherwise inaccessible".
+// True when the file was written.
+bool SaveAllDataToFile(AppContext &ctx, const QString &FileName);
+
+// Replaces everything in memory with the file's contents: clears the store
+// (closing the result windows) and runs the refresh hook, reads the store,
+// writes the channels' activation keys to the analysis configuration file,
+// and reopens the windows compacted into slots 1..n. The caller refreshes
+// afterwards.
+//
+// Every count and bound of the file is checked before use. A damaged store
+// section (or one that does not fit memory) leaves the store cleared, a damaged
+// window section keeps the store and the windows read before the damage; either
+// way, and when the end marker is missing, the notice "There maybe an error
+// loading the file" follows. True when the file was read whole.
+bool LoadProcessedDataFromFile(AppContext &ctx, const QString &FileName);
+
+// Saves the whole analysis through the save dialog ("Save Run Data", starting
+// in the RunPath folder), asking again while the chosen file cannot be
+// written. False when the user cancelled or the save failed. This is what the
+// main window's SaveAnalysis hook runs (File > Save Run Data, and the save
+// question at exit).
+bool SaveAnalysisWithDialog(AppContext &ctx);
+
+// Fills the hooks through which the main window and the run file loader reach
+// the analysis file: SaveAnalysis, LoadAnalysisFile and SaveAnalysisFile.
+void installAnalysisFileHooks(AppContext &ctx);
