@@ -1,5 +1,7 @@
 #include "runfiles/AnalysisFile.h"
 
+#include "runfiles/FileOpSupport.h"
+
 #include "common/BinaryIO.h"
 #include "core/AppContext.h"
 #include "core/ConfigFiles.h"
@@ -26,31 +28,9 @@ using namespace runfile;
 
 namespace {
 
-const QString kLocked = QStringLiteral("File has been locked by another program or is otherwise inaccessible");
 const QString kLoadError = QStringLiteral("There maybe an error loading the file");
 
 constexpr int kPaddingTexts = 200;
-
-// The main window's menus and toolbar stay locked while the file is read or
-// written, whatever way the procedure is left.
-class MenuLock {
-public:
-    explicit MenuLock(AppContext &ctx) : m_ctx(ctx)
-    {
-        if (m_ctx.hooks.DisableMainMenus)
-            m_ctx.hooks.DisableMainMenus(m_ctx);
-    }
-    ~MenuLock()
-    {
-        if (m_ctx.hooks.EnableMainMenus)
-            skipErrors([this] { m_ctx.hooks.EnableMainMenus(m_ctx); });
-    }
-    MenuLock(const MenuLock &) = delete;
-    MenuLock &operator=(const MenuLock &) = delete;
-
-private:
-    AppContext &m_ctx;
-};
 
 // The file test of FileWriteable creates a missing file; a save that then
 // fails leaves no empty file behind.
@@ -408,7 +388,7 @@ bool SaveAllDataToFile(AppContext &ctx, const QString &FileName)
             reported = true;
             return;
         }
-        MenuLock lock(ctx);
+        MainMenuLock lock(ctx);
         FileSink sink(FileName);
         writeStore(ctx, sink);
         writeAnalysisViews(sink.buffer(), collectAnalysisViews(ctx));
@@ -427,7 +407,7 @@ bool LoadProcessedDataFromFile(AppContext &ctx, const QString &FileName)
 {
     bool whole = false;
     trapErrors(ctx, "LoadProcessedDataFromFile", [&] {
-        MenuLock lock(ctx);
+        MainMenuLock lock(ctx);
         ctx.events().yield();
         FileBytes file;
         if (!file.open(FileName)) {

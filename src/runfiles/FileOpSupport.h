@@ -8,6 +8,9 @@
 
 // What the loaders and savers of run and analysis files share.
 
+// The notice of a save that could not be written.
+inline const QString kLocked = QStringLiteral("File has been locked by another program or is otherwise inaccessible");
+
 // Puts the main window's lock on its menus and toolbar for its lifetime, so
 // that no other file or download command starts while a file is read or
 // written. Lifted on every way out, failures included.

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString kLocked = QStringLiteral("File has been locked by another program or is otherwise inaccessible");
 
 [[noreturn]] void noSuchRun()
 {

@@ -81,3 +81,22 @@ TEST(RunTool, NoProcessLeavesTheRowsReservedButEmpty)
     EXPECT_EQ(lines.size(), 1 + 50 + 1);
     EXPECT_TRUE(lines[2].startsWith("1,0,")) << "time not computed without processing";
 }
+
+TEST(RunTool, SavesTheAnalysisAndLoadsItBackWithTheSameChannels)
+{
+    TempDir dir;
+    const QString a = tk40Run(dir, "a.run", 120);
+    const QString b = tk40Run(dir, "b.run", 80);
+    const QString analysis = dir.file("both.run");
+    const Result first = run({"--build", "<tk40>", "--csv", "-", "--save", analysis, a, b});
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    ASSERT_TRUE(QFile::exists(analysis));
+
+    const Result again = run({"--build", "<tk40>", "--csv", "-", analysis});
+    ASSERT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, first.out) << "the channels go out as stored";
+
+    const QString resaved = dir.file("again.run");
+    ASSERT_EQ(run({"--build", "<tk40>", "--save", resaved, analysis}).status, 0);
+    EXPECT_EQ(TempDir::read(resaved), TempDir::read(analysis));
+}

@@ -8,6 +8,7 @@
 #include "core/RunStore.h"
 #include "core/ScriptedServices.h"
 #include "processing/ProcessDriver.h"
+#include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
 
 #include <QDir>
@@ -164,6 +165,7 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
 
     installRunFileHooks(ctx);
     installProcessingHooks(ctx);
+    installAnalysisFileHooks(ctx);
     bool analysisLoaded = true;
     if (auto load = ctx.hooks.LoadAnalysisFile) {
         ctx.hooks.LoadAnalysisFile = [load, &analysisLoaded](AppContext &c, const QString &f) {
