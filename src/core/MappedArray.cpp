@@ -20,7 +20,13 @@ void *remapBlock(void *block, size_t bytesNow, size_t bytesWanted)
     }
     void *p = block ? mremap(block, bytesNow, bytesWanted, MREMAP_MAYMOVE)
                     : mmap(nullptr, bytesWanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
+    if (p == MAP_FAILED)
+        return nullptr;
+    // Long columns fill faster in huge pages (a hint; ignored where the
+    // kernel does not offer them).
+    if (bytesWanted >= (size_t(2) << 20))
+        madvise(p, bytesWanted, MADV_HUGEPAGE);
+    return p;
 }
 
 } // namespace detail
