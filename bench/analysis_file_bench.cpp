@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "core/ChannelTable.h"
 #include "core/RunStore.h"
-#include "core/ScriptedServices.h"
+#include "BenchContext.h"
 #include "runfiles/AnalysisFile.h"
 
 #include <QDir>
@@ -28,21 +28,12 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-// A TK40 program with every channel of the build switched on.
-std::unique_ptr<AppContext> makeContext(ScriptedServices &services, const QString &folder)
+// A TK40 program with a cleared store.
+std::unique_ptr<BenchContext> makeContext(const QString &folder)
 {
-    auto ctx = std::make_unique<AppContext>(services.services());
-    QDir().mkpath(folder + "/Configuration");
-    setProgramPaths(ctx->paths, folder);
-    ctx->flags.setFamily(Family::TK40);
-    ctx->flags.setVehicle(Vehicle::Car);
-    setFamilyPaths(ctx->paths, ctx->flags);
-    for (const QString &p : {ctx->paths.AnalysisCfgPath, ctx->paths.CarCfgPath, ctx->paths.UserVarsCfgPath}) {
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-    }
-    ClearCurrentRun(*ctx, true);
-    return ctx;
+    auto bench = std::make_unique<BenchContext>(folder, Family::TK40);
+    ClearCurrentRun(*bench->ctx, true);
+    return bench;
 }
 
 // Ten runs back to back, one raw record per row, every sample set.
@@ -115,9 +106,8 @@ bool bufferedCopy(const QString &from, const QString &to)
 int main()
 {
     QTemporaryDir dir;
-    ScriptedServices services;
-    services.system.mem = {64LL << 30, 64LL << 30, 128LL << 30, 128LL << 30};
-    auto source = makeContext(services, dir.path() + "/a");
+    auto sourceBench = makeContext(dir.path() + "/a");
+    AppContext *source = sourceBench->ctx.get();
     if (!fillStore(*source)) {
         std::printf("could not fill the store\n");
         return 1;
@@ -127,11 +117,12 @@ int main()
     const double saveTime = bestOf3([&](int k) { return SaveAllDataToFile(*source, name("saved", k)); });
     const QString file = name("saved", 0);
     const int64_t bytes = QFileInfo(file).size();
-    source.reset();
+    sourceBench.reset();
 
     int32_t columns = 0;
     const double loadTime = bestOf3([&](int k) {
-        auto target = makeContext(services, dir.path() + QStringLiteral("/load%1").arg(k));
+        auto targetBench = makeContext(dir.path() + QStringLiteral("/load%1").arg(k));
+        AppContext *target = targetBench->ctx.get();
         const bool ok = LoadProcessedDataFromFile(*target, file) && target->store.NumRuns == kRuns;
         columns = target->vars.NumVars;
         return ok;

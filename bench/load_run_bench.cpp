@@ -6,7 +6,7 @@
 // allocation and is printed apart too (run_store_bench measures it).
 #include "core/AppContext.h"
 #include "core/RunStore.h"
-#include "core/ScriptedServices.h"
+#include "BenchContext.h"
 #include "runfiles/LoadDataOps.h"
 #include "runfiles/RunFileFormat.h"
 
@@ -90,14 +90,8 @@ void report(const char *what, const QString &path, const Figures &f)
 void bench(Family family, const char *what, const QString &folder, const QByteArray &file,
            bool (*reader)(AppContext &, const QString &))
 {
-    ScriptedServices services;
-    services.system.mem = {64LL << 30, 64LL << 30, 128LL << 30, 128LL << 30};
-    AppContext ctx(services.services());
-    QDir().mkpath(folder + "/Configuration");
-    setProgramPaths(ctx.paths, folder);
-    ctx.flags.setFamily(family);
-    ctx.flags.setVehicle(Vehicle::Car);
-    setFamilyPaths(ctx.paths, ctx.flags);
+    BenchContext bench(folder, family);
+    AppContext &ctx = *bench.ctx;
     ctx.hooks.streamLastSampleIndex = [](AppContext &, int32_t) -> int64_t { return kRows - 1; };
     const QString path = writeFile(folder + "/hour.run", file);
 

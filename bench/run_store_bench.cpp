@@ -3,7 +3,7 @@
 // the whole matrix for every column.
 #include "core/AppContext.h"
 #include "core/RunStore.h"
-#include "core/ScriptedServices.h"
+#include "BenchContext.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -41,14 +41,8 @@ bool appendRun(AppContext &ctx)
 int main()
 {
     QTemporaryDir dir;
-    ScriptedServices services;
-    services.system.mem = {64LL << 30, 64LL << 30, 128LL << 30, 128LL << 30};
-    AppContext ctx(services.services());
-    QDir().mkpath(dir.path() + "/Configuration");
-    setProgramPaths(ctx.paths, dir.path());
-    ctx.flags.setFamily(Family::TK40);
-    ctx.flags.setVehicle(Vehicle::Car);
-    setFamilyPaths(ctx.paths, ctx.flags);
+    BenchContext bench(dir.path(), Family::TK40);
+    AppContext &ctx = *bench.ctx;
     ClearCurrentRun(ctx, true);
     ctx.vars.NumVars = kColumns;
 

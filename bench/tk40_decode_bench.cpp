@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "core/ConfigFiles.h"
 #include "core/RunStore.h"
-#include "core/ScriptedServices.h"
+#include "BenchContext.h"
 #include "processing/ProcessDriver.h"
 
 #include <QDir>
@@ -56,16 +56,8 @@ std::vector<uint8_t> oneHour()
 int main()
 {
     QTemporaryDir dir;
-    ScriptedServices services;
-    services.system.mem = {64LL << 30, 64LL << 30, 128LL << 30, 128LL << 30};
-    AppContext ctx(services.services());
-    QDir().mkpath(dir.path() + "/Configuration");
-    setProgramPaths(ctx.paths, dir.path());
-    ctx.flags.setFamily(Family::TK40);
-    ctx.flags.setVehicle(Vehicle::Car);
-    setFamilyPaths(ctx.paths, ctx.flags);
-    for (const QString &p : {ctx.paths.AnalysisCfgPath, ctx.paths.CarCfgPath})
-        QFile(p).open(QIODevice::WriteOnly);
+    BenchContext bench(dir.path(), Family::TK40);
+    AppContext &ctx = *bench.ctx;
     // Every channel the decoder writes, switched on.
     for (const char *name : {"Position X [m]", "Sat Count [-]", "Digital Ch 1 [-]", "Analogue Ch 1 [V]",
                              "Analogue Ch 2 [V]", "Engine Speed [rpm]", "GPS Speed [mph]"})

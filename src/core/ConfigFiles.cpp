@@ -7,8 +7,10 @@
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/FileChecks.h"
+#include "core/Notices.h"
 
 #include <QFile>
+#include <optional>
 
 namespace {
 
@@ -117,24 +119,39 @@ QByteArray configText(const std::vector<ConfigPair> &pairs)
     return out;
 }
 
+namespace {
+
+struct Lookup {
+    bool fileFound = false;
+    std::optional<QString> value; // of the first pair with the key
+};
+
+// Looks a key up. A missing file is reported (the notice's text and the path
+// joined by noticeJoin) and created empty.
+Lookup firstValue(const AppContext &ctx, const QString &file, const QString &key, const QString &noticeJoin)
+{
+    if (!FileExists(ctx, file)) {
+        NormOkOnly(ctx, QStringLiteral("A system file cannot be found") + noticeJoin + file);
+        QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
+        return {};
+    }
+    std::vector<ConfigPair> pairs;
+    readPairs(file, pairs);
+    for (auto &[k, v] : pairs)
+        if (k == key)
+            return {true, std::move(v)};
+    return {true, std::nullopt};
+}
+
+} // namespace
+
 float GetConfig(const AppContext &ctx, const QString &requested, const QString &key)
 {
     float result = 0;
     trapErrors(ctx, "GetConfig", [&] {
-        const QString file = readPath(ctx, requested);
-        if (!FileExists(ctx, file)) {
-            ctx.prompts().notice(QStringLiteral("A system file cannot be found\r\n") + file);
-            QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
-            return;
-        }
-        std::vector<ConfigPair> pairs;
-        readPairs(file, pairs);
-        for (const auto &[k, v] : pairs) {
-            if (k == key) {
-                result = static_cast<float>(kv::GetVal_NI(v));
-                return;
-            }
-        }
+        const Lookup found = firstValue(ctx, readPath(ctx, requested), key, QStringLiteral("\r\n"));
+        if (found.value)
+            result = static_cast<float>(kv::GetVal_NI(*found.value));
     });
     return result;
 }
@@ -144,22 +161,12 @@ QString GetConfigString(const AppContext &ctx, const QString &requested, const Q
     QString result;
     trapErrors(ctx, "GetConfigString", [&] {
         const QString file = readPath(ctx, requested);
-        if (!FileExists(ctx, file)) {
-            ctx.prompts().notice(QStringLiteral("A system file cannot be found") + file);
-            QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
+        const Lookup found = firstValue(ctx, file, key, QString());
+        if (!found.fileFound)
             return;
-        }
-        std::vector<ConfigPair> pairs;
-        readPairs(file, pairs);
-        bool found = false;
-        for (const auto &[k, v] : pairs) {
-            if (k == key) {
-                result = v;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
+        if (found.value)
+            result = *found.value;
+        else
             ctx.DebugLog(QStringLiteral("Can't find ") + key + QStringLiteral(" in the config file!"));
         ctx.DebugLog(QStringLiteral("Get config string from: ") + file + QStringLiteral(" : ") + key +
                      QStringLiteral("=") + result);

@@ -1,0 +1,31 @@
+#pragma once
+
+// The application context a benchmark runs on: scripted services that report
+// plenty of memory, a program tree in the given folder with empty
+// configuration files, and the build's family (car).
+#include "core/AppContext.h"
+#include "core/ScriptedServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+struct BenchContext {
+    ScriptedServices services;
+    std::unique_ptr<AppContext> ctx;
+
+    BenchContext(const QString &folder, Family family)
+    {
+        services.system.mem = {64LL << 30, 64LL << 30, 128LL << 30, 128LL << 30};
+        ctx = std::make_unique<AppContext>(services.services());
+        QDir().mkpath(folder + "/Configuration");
+        setProgramPaths(ctx->paths, folder);
+        ctx->flags.setFamily(family);
+        ctx->flags.setVehicle(Vehicle::Car);
+        setFamilyPaths(ctx->paths, ctx->flags);
+        for (const QString &p : {ctx->paths.AnalysisCfgPath, ctx->paths.CarCfgPath, ctx->paths.UserVarsCfgPath}) {
+            QFile f(p);
+            f.open(QIODevice::WriteOnly);
+        }
+    }
+};
