@@ -36,6 +36,11 @@ public:
         bool running = false; // the refresh hook is running
         bool again = false;   // a refresh was asked for meanwhile
     } refreshState;
+    // The processing progress window's stopwatch and its lines, newest first.
+    struct ProcessWindowState {
+        double ProcessStartTime = 0; // monotonic seconds at the last restart
+        QString text;
+    } processWindow;
     // The external serial conversion component (built in, no channels unless
     // configured in code).
     const SerialConversionFactory *serialConversion = &m_builtInSerial;

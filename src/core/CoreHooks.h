@@ -18,4 +18,10 @@ struct CoreHooks {
     std::function<void(AppContext &, const QString &file)> LoadDataFromFile;
     // Recomputes the time-slip channels of every run.
     std::function<void(AppContext &)> RecalcTimeSlip;
+    // Saves the whole analysis as an analysis file through the save dialog
+    // (File > Save Run Data). False when the user cancelled or the save failed.
+    std::function<bool(AppContext &)> SaveAnalysis;
+    // Stores the graph (type 1) or bar chart (type 2) window of that slot as a
+    // user graph, asking for its name.
+    std::function<void(AppContext &, int32_t formIndex, int32_t graphType)> AddUserGraph;
 };
