@@ -56,6 +56,7 @@ TEST(MainWindowShutDown, SaveQuestionAndOutcome)
         bool closes;
         int questions;
         bool saved;
+        bool notice = false; // that the analysis could not be saved
     };
     const Case cases[] = {
         {"no runs: closes at once", false, Via::CloseBox, Answer::Cancel, Save::None, true, 0, false},
@@ -65,15 +66,16 @@ TEST(MainWindowShutDown, SaveQuestionAndOutcome)
         {"close box, cancel", true, Via::CloseBox, Answer::Cancel, Save::Succeeds, false, 1, false},
         {"close box, yes, saved", true, Via::CloseBox, Answer::Yes, Save::Succeeds, true, 1, true},
         {"close box, yes, save cancelled or failed", true, Via::CloseBox, Answer::Yes, Save::Fails, false, 1, true},
-        {"exit, yes, no way to save", true, Via::Exit, Answer::Yes, Save::None, false, 1, false},
+        {"exit, yes, no way to save", true, Via::Exit, Answer::Yes, Save::None, false, 1, false, true},
         {"closed by the program: no question", true, Via::Program, Answer::Cancel, Save::Succeeds, true, 0, false},
     };
     for (const Case &c : cases) {
         TestContext t;
         FakeMainWindow main(t.ctx());
         main.load();
-        if (c.runsLoaded)
+        if (c.runsLoaded) {
             ASSERT_TRUE(t.ctx().store.RawData.resize(11));
+        }
         t.prompts().answers = {c.answer};
         bool saved = false;
         if (c.save != Save::None)
@@ -90,9 +92,7 @@ TEST(MainWindowShutDown, SaveQuestionAndOutcome)
         // Staying open keeps the runs; closing clears the store and closes every window.
         EXPECT_EQ(RawDataLoaded(t.ctx()), c.runsLoaded && !c.closes) << c.what;
         EXPECT_EQ(main.closeAllCalls, c.closes ? 1 : 0) << c.what;
-        EXPECT_EQ(t.prompts().texts().filter("could not be saved").size(), c.save == Save::None && c.runsLoaded &&
-                                                                                   c.answer == Answer::Yes && c.via != Via::Program ? 1 : 0)
-            << c.what;
+        EXPECT_EQ(t.prompts().texts().filter("could not be saved").size(), c.notice ? 1 : 0) << c.what;
     }
 }
 

@@ -90,8 +90,9 @@ TEST(TestExternalSerialCode, OutcomeAndMessages)
         t.ctx().serialConversion = c.created ? static_cast<SerialConversionFactory *>(&factory) : &none;
         EXPECT_EQ(TestExternalSerialCode(t.ctx()), c.result) << c.what;
         EXPECT_EQ(t.prompts().shown, c.shown) << c.what;
-        if (!c.file.isEmpty())
+        if (!c.file.isEmpty()) {
             EXPECT_EQ(TempDir::read(t.ctx().paths.AnalysisCfgPath), c.file) << c.what;
+        }
     }
 }
 
