@@ -1,12 +1,62 @@
+#include "core/AppContext.h"
+#include "core/ErrorTrap.h"
+#include "core/HostSystem.h"
+#include "core/Startup.h"
+#include "core/ui/QtProgress.h"
+#include "core/ui/QtServices.h"
+#include "core/ui/QtStartup.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <cstdio>
+
+namespace {
+
+// No failure leaves an event handler: one that no procedure trapped (only
+// possible in development mode) is reported and the event loop goes on.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    const AppContext *ctx = nullptr;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            const KvError e = toKvError(std::current_exception());
+            std::fprintf(stderr, "Analysis: untrapped error %d in an event handler: %s\n", e.number(),
+                         e.description().toLocal8Bit().constData());
+            if (ctx)
+                ctx->ReportError(QStringLiteral("event handler"), e);
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(QStringLiteral("Kv Analysis"));
-    window.show();
+    GuardedApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Analysis"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Analysis"));
+
+    QtPrompts prompts;
+    QtProgressDisplay progress;
+    HostClock clock;
+    HostSystemQueries system;
+    QtEventPump events;
+    DesktopHelpViewer help;
+    AppContext ctx(Services{&prompts, &progress, &clock, &system, &events, &help});
+    app.ctx = &ctx;
+
+    QtStartupWindows windows(ctx);
+    // The start-up notices must not end the program as the last window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const bool started = Main(ctx, QCoreApplication::applicationDirPath(),
+                              QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')), windows);
+    if (!started)
+        return 1;
+    QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }

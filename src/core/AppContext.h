@@ -5,7 +5,6 @@
 #include "core/ChannelTable.h"
 #include "core/CoreHooks.h"
 #include "core/DebugLog.h"
-#include "core/Progress.h"
 #include "core/RunStore.h"
 #include "core/SerialConversion.h"
 #include "core/Services.h"
@@ -36,11 +35,15 @@ public:
     // While a run is processed with its own car file: the path of that file.
     // Reads of paths.CarCfgPath go to it instead; writers never follow it.
     QString CarCfgOverride;
-    ProcessProgressState processProgress; // what the progress window shows
     struct RefreshState {
         bool running = false; // the refresh hook is running
         bool again = false;   // a refresh was asked for meanwhile
     } refreshState;
+    // The processing progress window's stopwatch and its lines, newest first.
+    struct ProcessWindowState {
+        double ProcessStartTime = 0; // monotonic seconds at the last restart
+        QString text;
+    } processWindow;
     // The external serial conversion component (built in, no channels unless
     // configured in code).
     const SerialConversionFactory *serialConversion = &m_builtInSerial;

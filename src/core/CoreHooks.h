@@ -57,4 +57,8 @@ struct CoreHooks {
     // program has no such window; the loader then keeps the window's settings
     // in the window registry as pending.
     std::function<ManagedWindow *(AppContext &, const QString &className, int32_t slot)> openWindow;
+
+    // Stores the graph (type 1) or bar chart (type 2) window of that slot as a
+    // user graph, asking for its name.
+    std::function<void(AppContext &, int32_t formIndex, int32_t graphType)> AddUserGraph;
 };

@@ -1,7 +1,10 @@
 #include "core/Notices.h"
 
+#include <cmath>
+
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
+#include "core/FileChecks.h"
 
 void NormOkOnly(const AppContext &ctx, const QString &text)
 {
@@ -22,11 +25,18 @@ void HidePleaseWait(const AppContext &ctx)
     ctx.events().yield();
 }
 
-void CheckMemoryAvailable(const AppContext &ctx, int64_t need)
+void GetWindowsFreeMemory(const AppContext &ctx, int64_t &availablePhysical, int64_t &availableVirtual)
 {
     const MemoryStatus m = ctx.system().memory();
-    const int64_t p = m.availablePhysical;
-    const int64_t v = m.availableVirtual;
+    availablePhysical = m.availablePhysical;
+    availableVirtual = m.availableVirtual;
+}
+
+void CheckMemoryAvailable(const AppContext &ctx, int64_t need)
+{
+    int64_t p = 0;
+    int64_t v = 0;
+    GetWindowsFreeMemory(ctx, p, v);
     if (need > v)
         NormOkOnly(ctx, QStringLiteral("The memory required for the operation in more than that available, you may not be able to continue"));
     else if (need > v - 50000 && need > p)
@@ -37,4 +47,64 @@ void CheckMemoryAvailable(const AppContext &ctx, int64_t need)
         NormOkOnly(ctx, QStringLiteral("The memory requires nearly all the remaining physical memory on the PC, the program may start to run slowly"));
     if (need > p - 20000)
         NormOkOnly(ctx, QStringLiteral("To increase program performance, reduce the number of variables selected, trim the run length, reduce the number of runs loaded, close other Windows programs or upgrade the PCs memory"));
+}
+
+bool ReprocessQuestion(const AppContext &ctx)
+{
+    return ctx.prompts().ask(QStringLiteral("Do you want to process data now ?"), QStringLiteral("Question"),
+                             Buttons::YesNo, Icon::Question) == Answer::Yes;
+}
+
+void Pause(const AppContext &ctx, double seconds)
+{
+    // The monotonic clock never restarts, so a pause across midnight ends on time.
+    const double start = ctx.clock().monotonic();
+    while (ctx.clock().monotonic() - start < seconds)
+        ctx.events().idle(5);
+}
+
+QString progressLine(double seconds, const QString &text)
+{
+    // One decimal, halves rounded away from zero as the number format does.
+    const double tenths = std::floor(std::fabs(seconds) * 10.0 + 0.5) / 10.0;
+    const QString figure = QString::number(seconds < 0 && tenths > 0 ? -tenths : tenths, 'f', 1);
+    return figure.rightJustified(5, QLatin1Char(' ')) + QStringLiteral("s  :  ") + text + QStringLiteral("\r\n");
+}
+
+void ShowNonModal(AppContext &ctx)
+{
+    trapErrors(ctx, "ShowNonModal", [&] {
+        const bool dev = ctx.flags.InterpMode;
+        // The busy animation stands for the clip, so it plays only where the clip is installed.
+        ctx.progress().setProgressStyle(!dev && FileExists(ctx, ctx.paths.ProcessAviPath), !dev);
+        ctx.progress().showProgress();
+    });
+}
+
+void SetProgressCaption(AppContext &ctx, const QString &caption)
+{
+    skipErrors([&] { ctx.progress().setProgressCaption(caption); });
+}
+
+void DispProg(AppContext &ctx, const QString &text)
+{
+    trapErrors(ctx, "DispProg", [&] {
+        auto &w = ctx.processWindow;
+        if (text.isEmpty()) {
+            w.ProcessStartTime = ctx.clock().monotonic();
+        } else {
+            w.text.prepend(progressLine(ctx.clock().monotonic() - w.ProcessStartTime, text));
+            ctx.progress().setProgressText(w.text);
+        }
+        ctx.DebugLog(QStringLiteral("Process Progress string updated"));
+        ctx.events().yield();
+    });
+}
+
+void HideNonModal(AppContext &ctx)
+{
+    trapErrors(ctx, "HideNonModal", [&] {
+        ctx.processWindow.text.clear();
+        ctx.progress().hideProgress();
+    });
 }

@@ -41,12 +41,17 @@ public:
     QString pleaseWait; // reason shown now, empty when hidden
     bool pleaseWaitShown = false;
     QString progressText;
+    QString progressCaption;
+    bool animated = false; // style of the last progress window
+    bool topMost = false;
 
     void showPleaseWait(const QString &reason) override;
     void hidePleaseWait() override;
     void showProgress() override;
     void setProgressText(const QString &wholeText) override;
     void hideProgress() override;
+    void setProgressStyle(bool animate, bool keepOnTop) override { animated = animate; topMost = keepOnTop; }
+    void setProgressCaption(const QString &caption) override { progressCaption = caption; }
 };
 
 // A clock that stands still unless moved; each monotonic() read can advance
@@ -81,7 +86,9 @@ public:
 class CountingEventPump : public EventPump {
 public:
     int yields = 0;
+    int idles = 0;
     void yield() override { ++yields; }
+    void idle(int) override { ++idles; ++yields; }
 };
 
 class RecordingHelp : public HelpViewer {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The external serial conversion component: it names the external serial
 // channels of TK7 and KW60 builds and converts serial bytes into values. It is
@@ -53,3 +55,17 @@ public:
 private:
     QStringList m_names;
 };
+
+class AppContext;
+
+// The start-up check of the component (every build): creates it, checks the
+// number and names of its channels, feeds it 101 packets of random bytes and
+// then rewrites the "S:" activation keys of the analysis configuration file
+// to the channels it reports (a new channel starts active). False, after its
+// message, when the component cannot be created or fails; start-up then ends.
+bool TestExternalSerialCode(AppContext &ctx);
+
+// The "S:" keys for the reported channel names, followed by the other keys
+// of the file up to the first empty key: the file TestExternalSerialCode writes.
+std::vector<std::pair<QString, QString>> serialKeysRewritten(const std::vector<std::pair<QString, QString>> &stored,
+                                                              const QStringList &names);

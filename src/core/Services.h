@@ -50,6 +50,11 @@ public:
     virtual void showProgress() = 0;
     virtual void setProgressText(const QString &wholeText) = 0;
     virtual void hideProgress() = 0;
+    // How the next progress window shows: with its busy animation, and kept
+    // above the other windows. Called before showProgress().
+    virtual void setProgressStyle(bool animated, bool topMost) { (void)animated; (void)topMost; }
+    // The caption of the progress window's frame.
+    virtual void setProgressCaption(const QString &caption) { (void)caption; }
 };
 
 class Clock {
@@ -96,6 +101,9 @@ class EventPump {
 public:
     virtual ~EventPump() = default;
     virtual void yield() = 0;
+    // Yields, then gives the processor up for at most the given milliseconds
+    // (for waits on the clock, so they do not spin).
+    virtual void idle(int milliseconds) { (void)milliseconds; yield(); }
 };
 
 enum class HelpPage { Contents, Index };

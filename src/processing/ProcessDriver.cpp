@@ -8,7 +8,7 @@
 #include "core/FileChecks.h"
 #include "core/Lookups.h"
 #include "core/Notices.h"
-#include "core/Progress.h"
+#include "core/Notices.h"
 #include "core/Refresh.h"
 #include "processing/Decoders.h"
 #include "processing/GpsMaths.h"

@@ -9,7 +9,7 @@
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
 #include "core/GpsTimeText.h"
-#include "core/Progress.h"
+#include "core/Notices.h"
 #include "processing/GpsMaths.h"
 
 #include <QStringList>

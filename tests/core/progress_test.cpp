@@ -1,4 +1,4 @@
-#include "core/Progress.h"
+#include "core/Notices.h"
 
 #include "support/TestContext.h"
 

@@ -1,23 +1,8 @@
 #include "core/ui/ListSelection.h"
+#include "support/TestApplication.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <gtest/gtest.h>
-
-namespace {
-
-// gtest_main owns main(), so the application object is made on first use.
-void ensureApplication()
-{
-    if (QApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
-    static char name[] = "core_ui_tests";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
-} // namespace
 
 TEST(SetListSelection, LeavesTheTextAsTheOnlySelectedEntry)
 {

@@ -1,0 +1,110 @@
+#include "core/ui/QtServices.h"
+
+#include "core/ui/frmKvMsgBox.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+QString programTitle() { return QGuiApplication::applicationDisplayName(); }
+
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QWidget *promptOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain") && w->isVisible())
+            return w;
+    return QApplication::activeWindow();
+}
+
+void QtPrompts::notice(const QString &text) { frmKvMsgBox::NormOkOnly(promptOwner(), text); }
+
+void QtPrompts::message(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::Ok, promptOwner());
+    box.exec();
+}
+
+Answer QtPrompts::ask(const QString &text, const QString &title, Buttons buttons, Icon icon)
+{
+    QMessageBox::StandardButtons shown = QMessageBox::Ok;
+    switch (buttons) {
+    case Buttons::Ok: shown = QMessageBox::Ok; break;
+    case Buttons::YesNo: shown = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::OkCancel: shown = QMessageBox::Ok | QMessageBox::Cancel; break;
+    }
+    QMessageBox box(toQt(icon), title.isEmpty() ? programTitle() : title, text, shown, promptOwner());
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+    }
+}
+
+std::optional<QString> QtPrompts::input(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(promptOwner(), title.isEmpty() ? programTitle() : title, prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QStringList QtPrompts::openFiles(const FileDialogSpec &spec)
+{
+    if (spec.multiSelect)
+        return QFileDialog::getOpenFileNames(promptOwner(), spec.title, spec.folder, spec.filter);
+    const QString file = QFileDialog::getOpenFileName(promptOwner(), spec.title, spec.folder, spec.filter);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
+QString QtPrompts::saveFile(const FileDialogSpec &spec)
+{
+    QString start = spec.folder;
+    if (!spec.fileName.isEmpty())
+        start = start.isEmpty() ? spec.fileName : start + QLatin1Char('/') + spec.fileName;
+    return QFileDialog::getSaveFileName(promptOwner(), spec.title, start, spec.filter);
+}
+
+QString QtPrompts::chooseFolder(const QString &title, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(promptOwner(), title, start);
+}
+
+void QtEventPump::yield() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void QtEventPump::idle(int milliseconds)
+{
+    yield();
+    if (milliseconds > 0)
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+bool DesktopHelpViewer::show(const QString &helpFile, HelpPage)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+}
