@@ -5,6 +5,9 @@
 #include "core/ui/QtProgress.h"
 #include "core/ui/QtServices.h"
 #include "core/ui/QtStartup.h"
+#include "processing/ProcessDriver.h"
+#include "runfiles/AnalysisFile.h"
+#include "runfiles/LoadDataOps.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -49,6 +52,9 @@ int main(int argc, char *argv[])
     DesktopHelpViewer help;
     AppContext ctx(Services{&prompts, &progress, &clock, &system, &events, &help});
     app.ctx = &ctx;
+    installRunFileHooks(ctx);
+    installAnalysisFileHooks(ctx);
+    installProcessingHooks(ctx);
 
     QtStartupWindows windows(ctx);
     // The start-up notices must not end the program as the last window closes.

@@ -31,7 +31,8 @@ struct CoreHooks {
 
     // The main window's lock on its top-level menus and toolbar, put on while
     // files are read or written and during a download. There is no counter:
-    // the first EnableMainMenus lifts it.
+    // the first EnableMainMenus lifts it. (Filled by the context with the
+    // main window's own lock; tests may watch it.)
     std::function<void(AppContext &)> DisableMainMenus;
     std::function<void(AppContext &)> EnableMainMenus;
     // The main window's Summary Runs command: opens the summary results

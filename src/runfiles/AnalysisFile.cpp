@@ -12,6 +12,7 @@
 #include "runfiles/AnalysisWindows.h"
 #include "runfiles/PackedRecords.h"
 #include "runfiles/RunFileFormat.h"
+#include "runfiles/SaveDataOps.h"
 #include "runfiles/TaggedValue.h"
 #include "runfiles/ViewBlocks.h"
 
@@ -31,14 +32,6 @@ namespace {
 const QString kLoadError = QStringLiteral("There maybe an error loading the file");
 
 constexpr int kPaddingTexts = 200;
-
-// The file test of FileWriteable creates a missing file; a save that then
-// fails leaves no empty file behind.
-void removeIfLeftEmpty(const QString &path, bool existedBefore)
-{
-    if (!existedBefore && QFileInfo(path).size() == 0)
-        QFile::remove(path);
-}
 
 // Writes the file in stages through QSaveFile: the small items gathered in a
 // buffer, the raw data and the sample columns straight from the store. Any
@@ -440,34 +433,9 @@ bool LoadProcessedDataFromFile(AppContext &ctx, const QString &FileName)
     return whole;
 }
 
-bool SaveAnalysisWithDialog(AppContext &ctx)
-{
-    bool saved = false;
-    trapErrors(ctx, "SaveDataToFile", [&] {
-        FileDialogSpec dialog;
-        dialog.title = QStringLiteral("Save Run Data");
-        dialog.filter = QStringLiteral("Run Data Files (*.run);;Show All Files (*.*)");
-        dialog.folder = GetConfigString(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("RunPath"));
-        for (;;) {
-            const QString name = ctx.prompts().saveFile(dialog);
-            if (name.isEmpty())
-                return;
-            const bool existed = QFileInfo::exists(name);
-            if (FileWriteable(ctx, name)) {
-                saved = SaveAllDataToFile(ctx, name);
-                if (!saved)
-                    removeIfLeftEmpty(name, existed);
-                return;
-            }
-            NormOkOnly(ctx, kLocked);
-        }
-    });
-    return saved;
-}
-
 void installAnalysisFileHooks(AppContext &ctx)
 {
-    ctx.hooks.SaveAnalysis = SaveAnalysisWithDialog;
+    ctx.hooks.SaveAnalysis = [](AppContext &c) { return SaveDataToFile(c, -1); };
     ctx.hooks.LoadAnalysisFile = LoadProcessedDataFromFile;
     ctx.hooks.SaveAnalysisFile = SaveAllDataToFile;
 }

@@ -34,13 +34,8 @@ bool SaveAllDataToFile(AppContext &ctx, const QString &FileName);
 // loading the file" follows. True when the file was read whole.
 bool LoadProcessedDataFromFile(AppContext &ctx, const QString &FileName);
 
-// Saves the whole analysis through the save dialog ("Save Run Data", starting
-// in the RunPath folder), asking again while the chosen file cannot be
-// written. False when the user cancelled or the save failed. This is what the
-// main window's SaveAnalysis hook runs (File > Save Run Data, and the save
-// question at exit).
-bool SaveAnalysisWithDialog(AppContext &ctx);
-
 // Fills the hooks through which the main window and the run file loader reach
-// the analysis file: SaveAnalysis, LoadAnalysisFile and SaveAnalysisFile.
+// the analysis file: SaveAnalysis (the save dialog saving everything, for
+// File > Save Run Data and the save question at exit), LoadAnalysisFile and
+// SaveAnalysisFile.
 void installAnalysisFileHooks(AppContext &ctx);

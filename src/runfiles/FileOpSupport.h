@@ -6,7 +6,19 @@
 #include "core/Notices.h"
 #include "core/Services.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 // What the loaders and savers of run and analysis files share.
+
+// The file test of FileWriteable creates a missing file; a save that then
+// fails leaves no empty file behind.
+inline void removeIfLeftEmpty(const QString &path, bool existedBefore)
+{
+    const QFileInfo info(path);
+    if (!existedBefore && info.isFile() && info.size() == 0)
+        QFile::remove(path);
+}
 
 // The notice of a save that could not be written.
 inline const QString kLocked = QStringLiteral("File has been locked by another program or is otherwise inaccessible");

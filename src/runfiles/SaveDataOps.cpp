@@ -21,15 +21,6 @@ namespace {
     throw KvError(KvError::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
 }
 
-// The writeable test creates a missing file empty; when nothing could be
-// saved into it, it goes again.
-void removeIfLeftEmpty(const QString &path, bool existedBefore)
-{
-    const QFileInfo info(path);
-    if (!existedBefore && info.isFile() && info.size() == 0)
-        QFile::remove(path);
-}
-
 bool saveAnalysisFile(AppContext &ctx, const QString &path)
 {
     if (ctx.hooks.SaveAnalysisFile)
@@ -93,8 +84,9 @@ bool SaveRawDataToFile(AppContext &ctx, int32_t Run, const QString &FileName)
     return saved;
 }
 
-void SaveDataToFile(AppContext &ctx, int32_t Run)
+bool SaveDataToFile(AppContext &ctx, int32_t Run)
 {
+    bool saved = false;
     trapErrors(ctx, "SaveDataToFile", [&] {
         if (Run > ctx.store.NumRuns)
             return;
@@ -106,7 +98,7 @@ void SaveDataToFile(AppContext &ctx, int32_t Run)
                 return;
             const bool existed = QFileInfo::exists(name);
             if (FileWriteable(ctx, name)) {
-                const bool saved = Run > 0 ? SaveRawDataToFile(ctx, Run, name) : saveAnalysisFile(ctx, name);
+                saved = Run > 0 ? SaveRawDataToFile(ctx, Run, name) : saveAnalysisFile(ctx, name);
                 if (!saved)
                     removeIfLeftEmpty(name, existed);
                 return;
@@ -114,6 +106,5 @@ void SaveDataToFile(AppContext &ctx, int32_t Run)
             NormOkOnly(ctx, kLocked);
         }
     });
+    return saved;
 }
-
-void saveRunDataCommand(AppContext &ctx) { SaveDataToFile(ctx, -1); }

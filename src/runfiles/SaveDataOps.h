@@ -13,8 +13,9 @@ class AppContext;
 // Asks for a file name in the save dialog (starting in the RunPath folder)
 // and saves: Run <= 0 everything as an analysis file, 1..NumRuns that run as
 // a raw run file; Run > NumRuns does nothing. A path that cannot be written
-// is reported and the dialog asked again; cancelling does nothing.
-void SaveDataToFile(AppContext &ctx, int32_t Run);
+// is reported and the dialog asked again; cancelling does nothing. True when
+// a file was written.
+bool SaveDataToFile(AppContext &ctx, int32_t Run);
 
 // Writes run Run as a raw run file of the build's device family: the record
 // layout (TK40 code 1, KM60 202) with its header row, or the stream layout
@@ -26,5 +27,3 @@ bool SaveRawDataToFile(AppContext &ctx, int32_t Run, const QString &FileName);
 // the store or a build without a device family.
 QByteArray rawRunFileBytes(const AppContext &ctx, int32_t Run);
 
-// File > Save Run Data: the whole analysis through the save dialog.
-void saveRunDataCommand(AppContext &ctx);

@@ -140,7 +140,7 @@ TEST(SaveDataToFile, EverythingGoesToTheAnalysisFileWriter)
 
     // Without the writer: a notice, and no empty file left behind.
     t.prompts().saveResults = {target};
-    saveRunDataCommand(t.ctx());
+    SaveDataToFile(t.ctx(), -1);
     EXPECT_EQ(t.prompts().texts().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(target));
 

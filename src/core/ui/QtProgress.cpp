@@ -4,9 +4,8 @@
 #include "core/ui/frmPleaseWait.h"
 #include "core/ui/frmProcess.h"
 
-#include <QGroupBox>
-
 #include <QApplication>
+#include <QGroupBox>
 #include <QScreen>
 
 namespace {
