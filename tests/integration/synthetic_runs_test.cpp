@@ -8,6 +8,7 @@
 #include "support/TestContext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -119,3 +120,31 @@ void expectMatchesTruth(Family family, const QString &name)
 } // namespace
 
 TEST(SyntheticRuns, TK40DecodesToItsTruth) { expectMatchesTruth(Family::TK40, "tk40_seed1"); }
+
+// Every family's example loads through the run-file loader; the record-layout
+// families reserve exactly the rows their truth gives.
+TEST(SyntheticRuns, EveryFamilyLoadsAndRecordRunsReserveTheirRows)
+{
+    const struct { Family family; const char *name; bool countsRows; } cases[] = {
+        {Family::TK40, "tk40_seed1", true},
+        {Family::KM60, "km60_seed1", true},
+        {Family::TK7, "tk7_seed1", false},
+        {Family::KW60, "kw60_seed1", false},
+    };
+    for (const auto &c : cases) {
+        const QString base = kExamples + c.name;
+        const Truth truth = readTruth(base);
+        TestContext t(c.family, Vehicle::Car);
+        installRunFileHooks(t.ctx());
+        ClearCurrentRun(t.ctx(), true);
+        t.prompts().defaultAnswer = Answer::No; // load without processing
+        LoadDataFromFile(t.ctx(), base + ".run");
+        ASSERT_EQ(t.ctx().store.NumRuns, 1) << c.name << ": " << t.prompts().texts().join('\n').toStdString();
+        const RunRecord &run = t.ctx().store.run(1);
+        if (c.countsRows)
+            EXPECT_EQ(run.Length, truth.summary.at("rows").toInt()) << c.name;
+        else
+            EXPECT_EQ(int64_t(run.RawEnd) - run.RawStart, QFileInfo(base + ".run").size() - 8)
+                << c.name << ": the stream and the 0 byte after it";
+    }
+}
