@@ -24,9 +24,9 @@ std::optional<QString> ScriptedPrompts::input(const QString &prompt, const QStri
     return v;
 }
 
-QStringList ScriptedPrompts::openFiles(const FileDialogSpec &spec)
+QStringList ScriptedPrompts::openFiles(const FileDialogSpec &dialog)
 {
-    shown << QStringLiteral("open: ") + spec.title;
+    shown << QStringLiteral("open: ") + dialog.title;
     if (openResults.empty())
         return {};
     QStringList v = openResults.front();
@@ -34,9 +34,9 @@ QStringList ScriptedPrompts::openFiles(const FileDialogSpec &spec)
     return v;
 }
 
-QString ScriptedPrompts::saveFile(const FileDialogSpec &spec)
+QString ScriptedPrompts::saveFile(const FileDialogSpec &dialog)
 {
-    shown << QStringLiteral("save: ") + spec.title;
+    shown << QStringLiteral("save: ") + dialog.title;
     if (saveResults.empty())
         return {};
     QString v = saveResults.front();

@@ -27,8 +27,8 @@ public:
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
     std::optional<QString> input(const QString &prompt, const QString &title,
                                  const QString &defaultText) override;
-    QStringList openFiles(const FileDialogSpec &spec) override;
-    QString saveFile(const FileDialogSpec &spec) override;
+    QStringList openFiles(const FileDialogSpec &dialog) override;
+    QString saveFile(const FileDialogSpec &dialog) override;
     QString chooseFolder(const QString &title, const QString &start) override;
 
     // The texts of the notices and messages only, in order.

@@ -35,8 +35,8 @@ public:
     virtual std::optional<QString> input(const QString &prompt, const QString &title,
                                          const QString &defaultText) = 0;
     // File dialogs: full paths; empty when cancelled.
-    virtual QStringList openFiles(const FileDialogSpec &spec) = 0;
-    virtual QString saveFile(const FileDialogSpec &spec) = 0;
+    virtual QStringList openFiles(const FileDialogSpec &dialog) = 0;
+    virtual QString saveFile(const FileDialogSpec &dialog) = 0;
     virtual QString chooseFolder(const QString &title, const QString &start) = 0;
 };
 

@@ -74,20 +74,20 @@ std::optional<QString> QtPrompts::input(const QString &prompt, const QString &ti
     return text;
 }
 
-QStringList QtPrompts::openFiles(const FileDialogSpec &spec)
+QStringList QtPrompts::openFiles(const FileDialogSpec &dialog)
 {
-    if (spec.multiSelect)
-        return QFileDialog::getOpenFileNames(promptOwner(), spec.title, spec.folder, spec.filter);
-    const QString file = QFileDialog::getOpenFileName(promptOwner(), spec.title, spec.folder, spec.filter);
+    if (dialog.multiSelect)
+        return QFileDialog::getOpenFileNames(promptOwner(), dialog.title, dialog.folder, dialog.filter);
+    const QString file = QFileDialog::getOpenFileName(promptOwner(), dialog.title, dialog.folder, dialog.filter);
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 
-QString QtPrompts::saveFile(const FileDialogSpec &spec)
+QString QtPrompts::saveFile(const FileDialogSpec &dialog)
 {
-    QString start = spec.folder;
-    if (!spec.fileName.isEmpty())
-        start = start.isEmpty() ? spec.fileName : start + QLatin1Char('/') + spec.fileName;
-    return QFileDialog::getSaveFileName(promptOwner(), spec.title, start, spec.filter);
+    QString start = dialog.folder;
+    if (!dialog.fileName.isEmpty())
+        start = start.isEmpty() ? dialog.fileName : start + QLatin1Char('/') + dialog.fileName;
+    return QFileDialog::getSaveFileName(promptOwner(), dialog.title, start, dialog.filter);
 }
 
 QString QtPrompts::chooseFolder(const QString &title, const QString &start)

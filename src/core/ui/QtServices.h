@@ -12,8 +12,8 @@ public:
     void message(const QString &text) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override;
-    QStringList openFiles(const FileDialogSpec &spec) override;
-    QString saveFile(const FileDialogSpec &spec) override;
+    QStringList openFiles(const FileDialogSpec &dialog) override;
+    QString saveFile(const FileDialogSpec &dialog) override;
     QString chooseFolder(const QString &title, const QString &start) override;
 };
 
