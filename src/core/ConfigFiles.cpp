@@ -70,6 +70,21 @@ bool writersMayWrite(const AppContext &ctx)
     return FileReadable(ctx, ctx.paths.AnalysisCfgPath) && FileWriteable(ctx, ctx.paths.AnalysisCfgPath);
 }
 
+// The writers' common start: the guard, a key and value that can be read
+// back, and the file's pairs. False when the file must not be rewritten.
+bool pairsToRewrite(const AppContext &ctx, const QString &file, const QString &key, const QString &value,
+                    std::vector<ConfigPair> &pairs)
+{
+    if (!writersMayWrite(ctx))
+        return false;
+    if (key.isEmpty() || !writable(key) || !writable(value)) {
+        ctx.DebugLog(QStringLiteral("Refused to write the key ") + key);
+        return false;
+    }
+    // A file that exists but cannot be read is never replaced.
+    return readPairs(file, pairs) || !QFile::exists(file);
+}
+
 bool rewrite(const AppContext &ctx, const QString &file, const std::vector<ConfigPair> &pairs)
 {
     const kv::FileResult r = kv::writeFileWhole(file, configText(pairs));
@@ -178,15 +193,9 @@ bool SetConfig(const AppContext &ctx, const QString &file, const QString &key, f
 {
     bool written = false;
     trapErrors(ctx, "SetConfig", [&] {
-        if (!writersMayWrite(ctx))
-            return;
-        if (key.isEmpty() || !writable(key)) {
-            ctx.DebugLog(QStringLiteral("Refused to write the key ") + key);
-            return;
-        }
         std::vector<ConfigPair> pairs;
-        if (!readPairs(file, pairs) && QFile::exists(file))
-            return; // never replace a file we could not read
+        if (!pairsToRewrite(ctx, file, key, QString(), pairs))
+            return;
         std::vector<ConfigPair> out;
         out.reserve(pairs.size() + 1);
         for (auto &p : pairs)
@@ -202,15 +211,9 @@ bool SetConfigString(const AppContext &ctx, const QString &file, const QString &
 {
     bool written = false;
     trapErrors(ctx, "SetConfigString", [&] {
-        if (!writersMayWrite(ctx))
-            return;
-        if (key.isEmpty() || !writable(key) || !writable(value)) {
-            ctx.DebugLog(QStringLiteral("Refused to write the key ") + key);
-            return;
-        }
         std::vector<ConfigPair> pairs;
-        if (!readPairs(file, pairs) && QFile::exists(file))
-            return; // never replace a file we could not read
+        if (!pairsToRewrite(ctx, file, key, value, pairs))
+            return;
         std::vector<ConfigPair> out;
         out.reserve(pairs.size() + 1);
         bool met = false;
