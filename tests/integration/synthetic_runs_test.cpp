@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kExamples = QStringLiteral(VELMORA_FIXTURES "/../../examples/");
+const QString kExamples = QStringLiteral(VELMORA_EXAMPLES "/");
 
 struct Tolerance {
     double abs = 0, rel = 0;
