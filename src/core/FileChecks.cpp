@@ -22,8 +22,16 @@ void cleanPath(QString &path)
     path = path.mid(b, e - b);
 }
 
-// Files are opened through handle 1 and closed at once, as the log shows.
+// Files are opened through handle 1 and closed at once. A file that cannot
+// be opened is logged with the handle that was tried, so a debug log starts
+// with the start-up banner line rather than with the checks made before it.
 constexpr int kHandle = 1;
+
+void logLocked(const AppContext &ctx, const QString &path)
+{
+    ctx.DebugLog(path + QStringLiteral(" is locked for some reason"));
+    ctx.DebugLog(QStringLiteral("File #") + QString::number(kHandle));
+}
 
 } // namespace
 
@@ -40,11 +48,10 @@ bool FileReadable(const AppContext &ctx, QString &path)
 {
     if (!FileExists(ctx, path))
         return false;
-    ctx.DebugLog(QStringLiteral("File #") + QString::number(kHandle));
     QFile f(path);
     const bool ok = QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
     if (!ok)
-        ctx.DebugLog(path + QStringLiteral(" is locked for some reason"));
+        logLocked(ctx, path);
     return ok;
 }
 
@@ -56,12 +63,11 @@ bool FileWriteable(const AppContext &ctx, QString &path)
         // explicitly, since a privileged process could open such a file anyway.)
         readOnly = !(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
     }
-    ctx.DebugLog(QStringLiteral("File #") + QString::number(kHandle));
     QFile f(path);
     const bool opened = !path.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Append);
     const bool ok = opened && !readOnly;
     if (!ok)
-        ctx.DebugLog(path + QStringLiteral(" is locked for some reason"));
+        logLocked(ctx, path);
     return ok;
 }
 

@@ -159,6 +159,17 @@ TEST(Main, BannerIsHeldUnlessInDevelopmentMode)
     }
 }
 
+TEST(Main, DebugLogStartsWithTheBannerLineAfterTheCommandLineFileIsChecked)
+{
+    Installation inst("0,0,1");
+    const QString run = inst.t.write("runs/lap.run", "x");
+    QString loaded;
+    inst.t.ctx().hooks.LoadDataFromFile = [&](AppContext &, const QString &file) { loaded = file; };
+    ASSERT_TRUE(inst.start("<f:" + run + ">"));
+    EXPECT_TRUE(inst.t.debugLog().startsWith("**** System Started ****\r\n"));
+    EXPECT_EQ(loaded, run);
+}
+
 TEST(Main, DebugBuildLogsTheStartAndSaysSo)
 {
     Installation inst("0,0,1");
