@@ -65,12 +65,9 @@ int32_t countRecordRows(const AppContext &ctx, const RunRecord &run)
         }
         --c;
     } else {
-        // A GPS text block starts where byte 3 bit 0 is set on record i - 1
-        // and clear on record i - 8; the block gives one row for 8 records.
-        const uint8_t *base = raw.data();
         while (i <= end) {
             ++c;
-            if (start + 9 < i && i < end - 8 && (base[8 * (i - 1) + 2] & 1) && !(base[8 * (i - 8) + 2] & 1))
+            if (tk40InGpsWindow(start, end, i) && tk40GpsBlockStartsAt(raw, i))
                 i += 8;
             else
                 ++i;

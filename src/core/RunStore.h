@@ -54,3 +54,13 @@ bool PreserveRunData(AppContext &ctx, int32_t lastRow);
 // The rows that counting the records of a record-layout run gives (TK40 and
 // KM60 counting rules), from RunStart. Exposed for the decoders' checks.
 int32_t countRecordRows(const AppContext &ctx, const RunRecord &run);
+
+// TK40 GPS text blocks, as the row count and the decoder both see them: a
+// block can start only inside the run's window (more than 9 records after its
+// first, more than 8 before its last), where byte 3 bit 0 is set on record
+// i - 1 and clear on record i - 8. A block gives one row for its 8 records.
+inline bool tk40InGpsWindow(int64_t start, int64_t end, int64_t i) { return start + 9 < i && i < end - 8; }
+inline bool tk40GpsBlockStartsAt(const RawBytes &raw, int64_t i)
+{
+    return (raw.record(i - 1)[2] & 1) && !(raw.record(i - 8)[2] & 1);
+}

@@ -151,10 +151,6 @@ private:
     void progress(int64_t n);
     void ProcessGps();
     void ProcessNorm();
-    bool blockStartsAt(int64_t i) const
-    {
-        return (raw.record(i - 1)[2] & 1) && !(raw.record(i - 8)[2] & 1);
-    }
 
     AppContext &ctx;
     int32_t runNo;
@@ -359,8 +355,8 @@ void Tk40Run::decode()
     row = run.RunStart;
     while (R <= end && row <= run.RunEnd) {
         progress(R - start);
-        if (start + 9 < R && R < end - 8) {
-            if (blockStartsAt(R)) {
+        if (tk40InGpsWindow(start, end, R)) {
+            if (tk40GpsBlockStartsAt(raw, R)) {
                 ++blockCount;
                 ProcessGps();
                 R += kGpsRecords;
