@@ -5,6 +5,7 @@
 #include "core/ui/QtProgress.h"
 #include "core/ui/QtServices.h"
 #include "core/ui/QtStartup.h"
+#include "graphs/ui/GraphWindows.h"
 #include "processing/ProcessDriver.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
@@ -56,7 +57,9 @@ int main(int argc, char *argv[])
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
 
-    QtStartupWindows windows(ctx);
+    MainWindowParts parts;
+    installGraphWindows(ctx, parts);
+    QtStartupWindows windows(ctx, std::move(parts));
     // The start-up notices must not end the program as the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     const bool started = Main(ctx, QCoreApplication::applicationDirPath(),
