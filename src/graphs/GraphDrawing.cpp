@@ -52,10 +52,6 @@ void drawSymbol(draw::DrawSurface &t, int32_t colourIndex, float x, float y, flo
     }
 }
 
-// Joined points in pieces of this many, so the surface thins each piece
-// without a scratch copy of a long series.
-constexpr size_t kPiece = 4096;
-
 } // namespace
 
 PlotBox plotBox(const draw::DrawSurface &target, const GraphSettings &settings, float axisWidth)
@@ -197,40 +193,31 @@ void DrawData(draw::DrawSurface &t, const PlotBox &box, const XYAxisSettings &a,
         return;
     const float r = std::min(box.SW / 200, box.SH / 150);
     t.DrawWidth = 1;
-    // Local copies, so the scale factors are worked out once, not per point.
-    const PlotBox b = box;
+    // PlotBox::x and y as maps of the values, their factors worked out once.
     const float xMin = a.XMin, xMax = a.XMax, yMin = a.YMin, yMax = a.YMax;
-    const auto mapX = [b, xMin, xMax](float v) { return b.x(v, xMin, xMax); };
-    const auto mapY = [b, yMin, yMax](float v) { return b.y(v, yMin, yMax); };
+    const draw::ValueMap mapX{xMin, box.width() / (xMax - xMin), box.L};
+    const draw::ValueMap mapY{yMin, -(box.height() / (yMax - yMin)), box.top() + box.height()};
     const auto inside = [=](float x, float y) { return xMin <= x && x <= xMax && yMin <= y && y <= yMax; };
 
     if (join) {
         // A line from each inside point to the next while both are inside:
-        // runs of inside points are drawn as polylines, a lone inside point
-        // draws nothing, except point 1, which draws itself as a dot.
-        std::vector<float> piece;
-        piece.reserve(kPiece * 2);
-        const auto flush = [&] {
-            if (piece.size() >= 4)
-                t.Polyline({piece.data(), piece.size() / 2}, colour);
-        };
-        for (size_t p = 0; p < points.size(); ++p) {
-            const PlotPoint &pt = points[p];
-            if (!inside(pt.X, pt.Y)) {
-                flush();
-                piece.clear();
+        // each run of inside points is one polyline drawn from the points
+        // where they lie; a lone inside point draws nothing, except point 1,
+        // which is joined to itself (a dot).
+        size_t p = 0;
+        while (p < points.size()) {
+            if (!inside(points[p].X, points[p].Y)) {
+                ++p;
                 continue;
             }
-            if (p == 0)
-                piece.insert(piece.end(), {mapX(pt.X), mapY(pt.Y)}); // the line from point 1 to itself
-            piece.insert(piece.end(), {mapX(pt.X), mapY(pt.Y)});
-            if (piece.size() >= kPiece * 2) {
-                // The next piece starts from this piece's last point.
-                flush();
-                piece.erase(piece.begin(), piece.end() - 2);
-            }
+            const size_t first = p;
+            while (p < points.size() && inside(points[p].X, points[p].Y))
+                ++p;
+            if (p - first >= 2)
+                t.Polyline(pointsView(points, first, p - first), colour, mapX, mapY);
+            else if (first == 0)
+                t.Line(mapX(points[0].X), mapY(points[0].Y), mapX(points[0].X), mapY(points[0].Y), colour);
         }
-        flush();
     } else {
         for (const PlotPoint &pt : points)
             if (inside(pt.X, pt.Y))

@@ -35,11 +35,12 @@ struct PlotBox {
     float top() const { return 0.05f * SH; }
     float width() const { return 0.95f * SW - L; }
     float height() const { return 0.95f * SH - B; }
-    // A value of a series on the surface, for axis ends min to max.
+    // A value of a series on the surface, for axis ends min to max (the
+    // points are drawn through ValueMaps that compute the same).
     float x(float value, float min, float max) const { return L + (value - min) * (width() / (max - min)); }
     float y(float value, float min, float max) const
     {
-        return top() + height() - (value - min) * (height() / (max - min));
+        return top() + height() + (value - min) * -(height() / (max - min));
     }
 };
 

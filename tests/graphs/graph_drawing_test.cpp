@@ -133,15 +133,26 @@ TEST_F(GraphDrawingTest, JoinedPointsBreakWhereSamplesWereLeftOut)
     const auto runs = ops(DrawOp::Kind::Polyline);
     ASSERT_EQ(runs.size(), 2u);
     const PlotBox box = plotBox(target, settings, kScreenAxisWidth);
-    // Point 1 to itself, then to point 2.
-    EXPECT_EQ(runs[0].points.size(), 6u);
-    EXPECT_EQ(runs[0].points[0], runs[0].points[2]);
+    // Points 1 and 2; point 1 lies on both axes' low ends.
+    ASSERT_EQ(runs[0].points.size(), 4u);
     EXPECT_FLOAT_EQ(runs[0].points[0], box.L);
+    EXPECT_FLOAT_EQ(runs[0].points[1], box.SH - box.B);
     // Points 6 and 7; point 7 lies on both axes' high ends.
     ASSERT_EQ(runs[1].points.size(), 4u);
     EXPECT_FLOAT_EQ(runs[1].points[2], box.right());
     EXPECT_FLOAT_EQ(runs[1].points[3], box.top());
     EXPECT_EQ(runs[1].colour, 0u);
+    EXPECT_TRUE(ops(DrawOp::Kind::Line, 1).empty());
+
+    // Point 1 alone before a break: joined to itself, a dot.
+    target.ops.clear();
+    data.PlotPoints[0] = {{2, 2, 1}, {kBreakValue, kBreakValue, 2}, {3, 3, 3}};
+    drawAll();
+    EXPECT_TRUE(ops(DrawOp::Kind::Polyline).empty());
+    const auto dots = ops(DrawOp::Kind::Line, 1);
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_EQ(dots[0].x1, dots[0].x2);
+    EXPECT_EQ(dots[0].y1, dots[0].y2);
 }
 
 TEST_F(GraphDrawingTest, SymbolsAndMarkerDiscsWithoutJoinedPoints)
