@@ -196,6 +196,41 @@ TEST_F(GraphDrawingTest, AnAxisWithoutASpanOrTicksDrawsNothing)
     EXPECT_EQ(ops(DrawOp::Kind::Line, 2).size(), 2u * (1 + 11));
 }
 
+// A g-g plot: circles round the origin, round in data units, cut to the
+// plot box (only segments wholly inside it are drawn).
+TEST_F(GraphDrawingTest, CircularGridStaysInsideThePlot)
+{
+    settings.ShowGrid = false;
+    settings.DispCircGrid = true;
+    on(0, -1, 3, -2, 2); // the origin a quarter in from the left
+    drawAll();
+    const PlotBox box = plotBox(target, settings, kScreenAxisWidth);
+    const auto dotted = [&] {
+        std::vector<DrawOp> out;
+        for (const DrawOp &op : ops(DrawOp::Kind::Line))
+            if (op.drawStyle == draw::StyleDot)
+                out.push_back(op);
+        return out;
+    }();
+    ASSERT_GT(dotted.size(), 100u);
+    for (const DrawOp &op : dotted) {
+        for (const auto &[x, y] : {std::pair{op.x1, op.y1}, std::pair{op.x2, op.y2}}) {
+            // Strictly inside before the ends are held in single precision.
+            ASSERT_GE(x, box.L);
+            ASSERT_LE(x, box.right());
+            ASSERT_GE(y, box.top());
+            ASSERT_LE(y, box.SH - box.B);
+        }
+    }
+    // The first circle crosses the X axis one tenth of the span (0.4) from
+    // the origin.
+    float firstCircle = 0;
+    for (const DrawOp &op : dotted)
+        if (std::abs(op.y2 - box.y(0, -2, 2)) < 1 && op.x2 > box.x(0, -1, 3))
+            firstCircle = firstCircle == 0 ? op.x2 : std::min(firstCircle, op.x2);
+    EXPECT_NEAR(firstCircle, box.x(0.4f, -1, 3), 1);
+}
+
 TEST(DrawBox, ARubberBandDrawnTwiceLeavesThePictureAsItWas)
 {
     draw::RecordingSurface s;
