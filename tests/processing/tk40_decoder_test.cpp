@@ -32,11 +32,13 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(lines);
     }
-    // One run of the records, decoded and processed.
+    // One run of the records, decoded after its rows are wiped as processing
+    // wipes them; the derived channels are not computed.
     void decode(const Records &recs, Record header = {})
     {
         appendRun(ctx(), recs, header);
-        ConvertRawToRunData(ctx(), ctx().store.NumRuns);
+        WipeRunData(ctx(), ctx().store.NumRuns);
+        ConvertRawToRunData_TK40(ctx(), ctx().store.NumRuns);
     }
 };
 
