@@ -22,17 +22,27 @@ std::vector<float> headings(AppContext &ctx, const RunRows &rows)
     const Channel x = channel(ctx, ch::PositionX), y = channel(ctx, ch::PositionY);
     if (!x.active)
         return h;
-    // The upper bound of a step is pi as held in single precision.
+    // A step lies within -pi (the lower bound) and pi as held in single
+    // precision (the upper). Whole turns are added at once: after many laps
+    // the heading is far from the 0 to 2 pi that Atan2 gives.
     const float upper = static_cast<float>(kPi);
+    const double turn = 2 * kPi;
     for (int32_t i = rows.first + 1; i <= rows.last; ++i) {
         const size_t k = static_cast<size_t>(i - rows.first);
-        float angle = kv::Atan2(x[i] - x[i - 1], y[i] - y[i - 1]);
         const float previous = h[k - 1];
-        while (double(angle) - previous < -kPi)
-            angle = static_cast<float>(angle + 2 * kPi);
-        while (angle - previous > upper)
-            angle = static_cast<float>(angle - 2 * kPi);
-        h[k] = angle;
+        double angle = kv::Atan2(x[i] - x[i - 1], y[i] - y[i - 1]);
+        const double step = angle - previous;
+        if (step < -kPi)
+            angle += turn * std::ceil((-kPi - step) / turn);
+        else if (step > upper)
+            angle -= turn * std::ceil((step - upper) / turn);
+        float a = static_cast<float>(angle);
+        // Single precision may leave it a hair outside.
+        while (double(a) - previous < -kPi)
+            a = static_cast<float>(a + turn);
+        while (a - previous > upper)
+            a = static_cast<float>(a - turn);
+        h[k] = a;
     }
     return h;
 }
