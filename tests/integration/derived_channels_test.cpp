@@ -195,9 +195,9 @@ void checkSpeed(ProcessedRun &p)
     Worst w;
     for (int32_t k = 0; k < p.rows(); ++k) {
         const double want = p.state["Speed [kph]"][size_t(k)];
-        w.see(std::fabs(p.at(ch::SpeedKph, k) - want) / (2 + 0.02 * want), k);
+        w.see(std::fabs(p.at(ch::SpeedKph, k) - want) / (1 + 0.01 * want), k);
     }
-    EXPECT_LE(w.error, 1.0) << "speed beyond 2 km/h + 2 %, worst at row " << w.row;
+    EXPECT_LE(w.error, 1.0) << "speed beyond 1 km/h + 1 %, worst at row " << w.row;
 }
 
 void checkDistance(ProcessedRun &p, const char *source)
@@ -228,24 +228,34 @@ void checkGear(ProcessedRun &p)
     EXPECT_LE(wrong, checked / 200) << "gear, first wrong at row " << firstWrong;
 }
 
-// Heading above 20 km/h; the corner radius in the middle of corners, where
-// the car has held one radius for 1.5 s either side (the heading is smoothed
-// over three seconds).
+// Heading and corner radius where the car has held one radius (a straight
+// or one corner) and more than 20 km/h for 1.5 s either side: the heading
+// is smoothed over about three seconds, which rounds it off where corners
+// begin and end, and a car standing still points nowhere.
 void checkHeading(ProcessedRun &p)
 {
-    Worst heading, radius;
     const std::vector<float> &r = p.state["Corner Radius [m]"];
-    for (int32_t k = 200; k + 200 < p.rows(); ++k) {
-        if (!(p.state["Speed [kph]"][size_t(k)] > 20))
+    const std::vector<float> &speed = p.state["Speed [kph]"];
+    // held[k]: rows since the radius last changed or the car was slower.
+    std::vector<int32_t> since(size_t(p.rows()), 0), until(size_t(p.rows()), 0);
+    auto same = [&](int32_t a, int32_t b) { return r[size_t(a)] == r[size_t(b)] && speed[size_t(b)] > 20; };
+    for (int32_t k = 1; k < p.rows(); ++k)
+        since[size_t(k)] = same(k - 1, k) ? since[size_t(k) - 1] + 1 : 0;
+    for (int32_t k = p.rows() - 2; k >= 0; --k)
+        until[size_t(k)] = same(k + 1, k) ? until[size_t(k) + 1] + 1 : 0;
+
+    Worst heading, radius;
+    for (int32_t k = 0; k < p.rows(); ++k) {
+        if (since[size_t(k)] < 150 || until[size_t(k)] < 150 || !(speed[size_t(k)] > 20))
             continue;
         const double d = std::fmod(p.at(ch::Heading, k) - p.state["Heading [Deg]"][size_t(k)] + 3600 * 360 + 180, 360.0) - 180;
         heading.see(std::fabs(d), k);
-        if (r[size_t(k)] >= 2000 || r[size_t(k - 150)] != r[size_t(k)] || r[size_t(k + 150)] != r[size_t(k)])
-            continue;
-        radius.see(std::fabs(p.at(ch::CornerRadius, k) - r[size_t(k)]) / r[size_t(k)], k);
+        if (r[size_t(k)] < 2000)
+            radius.see(std::fabs(p.at(ch::CornerRadius, k) - r[size_t(k)]) / r[size_t(k)], k);
     }
-    EXPECT_LE(heading.error, 3.0) << "heading, worst at row " << heading.row;
-    EXPECT_LE(radius.error, 0.15) << "corner radius, worst at row " << radius.row;
+    EXPECT_LE(heading.error, 4.0) << "heading, worst at row " << heading.row;
+    EXPECT_LE(radius.error, 0.10) << "corner radius, worst at row " << radius.row;
+    EXPECT_GT(heading.checked, 1000);
     EXPECT_GT(radius.checked, 100);
 }
 

@@ -32,8 +32,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(lines);
     }
-    // One run of the records, decoded after its rows are wiped as processing
-    // wipes them; the derived channels are not computed.
+    // One run of the records, decoded alone (the GPS speed step would fill
+    // the rows between fixes).
     void decode(const Records &recs, Record header = {})
     {
         appendRun(ctx(), recs, header);
