@@ -44,6 +44,21 @@ TEST(ProcessAccels, BodyMotionFactorsPerVehicleAndMounting)
     }
 }
 
+TEST(ProcessAccels, Km60RunWithoutMeterVehicleTakesVehicleZeroFromTheFirstProcessing)
+{
+    StepContext s({}, Family::KM60);
+    s.car("Car0RollFactor", 0.5f);
+    s.car("Car0Mass", 1000);
+    const int32_t r = s.addRun(20);
+    for (int pass = 0; pass < 2; ++pass) { // the power step records vehicle 0 in between
+        s.fill(r, ch::AccelLat, [](int32_t) { return 0.4; });
+        ProcessAccels(s.ctx(), r);
+        EXPECT_FLOAT_EQ(s.at(r, ch::AccelLat, 5), 0.2f) << pass;
+        CalcPower(s.ctx(), r);
+        EXPECT_EQ(s.run(r).CarFile, "0");
+    }
+}
+
 TEST(ProcessAccels, MountingAnglesTypedInOrMeasured)
 {
     // A kart build, so only the angle correction shows. The logger tilted 4
