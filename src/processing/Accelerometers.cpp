@@ -164,9 +164,9 @@ void ProcessAccels(AppContext &ctx, int32_t r)
         RunRecord &run = ctx.store.run(r);
         float roll = 0, tilt = 0;
         if (ctx.flags.HardwareKM60) {
-            // A run without a meter vehicle is processed with vehicle 0, as
-            // the power step then records; reading "Car" + "" + ... would
-            // give the first processing other factors than the next.
+            // A run without a meter vehicle is processed with vehicle 0,
+            // which the power step records in the run: the first processing
+            // then takes the same factors as every later one.
             const QString vehicle = QStringLiteral("Car") + (run.CarFile.isEmpty() ? QStringLiteral("0") : run.CarFile);
             roll = GetConfig(ctx, car, vehicle + QStringLiteral("RollFactor"));
             tilt = GetConfig(ctx, car, vehicle + QStringLiteral("TiltFactor"));

@@ -3,6 +3,7 @@
 #include "processing/PipelineSteps.h"
 #include "processing/StepSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
