@@ -23,6 +23,7 @@
 namespace {
 
 const QString kSource = QStringLiteral("FormulaParser");
+constexpr qsizetype kMaxFormulaLength = 10000;
 
 // Raised by a function whose argument lies outside its domain. A ParserError
 // rather than our own exception, so muParser tidies up as for its own errors.
@@ -340,9 +341,16 @@ FormulaParser::~FormulaParser() = default;
 
 void FormulaParser::Expression(const QString &formula)
 {
-    d->text = conditionalsOfIf(formula.toStdString());
     d->refused.reset();
     d->usedKnown = false;
+    // muParser's own limit, applied before IF is rewritten: the rewriting
+    // recurses once for every IF nested in another.
+    if (formula.size() > kMaxFormulaLength) {
+        d->text.clear();
+        d->refused = KvError(KvError::InvalidProcedureCall, QStringLiteral("The formula is too long"), kSource);
+        return;
+    }
+    d->text = conditionalsOfIf(formula.toStdString());
     try {
         d->engine.SetExpr(d->text);
     } catch (const mu::ParserError &e) {

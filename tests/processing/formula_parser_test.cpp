@@ -168,6 +168,9 @@ TEST(FormulaParser, RefusesWhatIsNotInTheTable)
         const Outcome o = evaluate(QString::fromLatin1(formula), 1);
         EXPECT_FALSE(o.value) << "accepted: " << formula << " = " << o.value.value_or(0);
     }
+    // Any text may stand in a vehicle options file.
+    const QString nested = QString("IF(1,").repeated(200000) + "1" + QString(",1)").repeated(200000);
+    EXPECT_FALSE(evaluate(nested, 1).value);
 }
 
 TEST(FormulaParser, EqualsComparesAndNeverAssigns)
