@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -23,21 +24,29 @@
 namespace {
 
 const QString kSource = QStringLiteral("FormulaParser");
+
+enum class Failure { None, DivisionByZero, OutsideDomain, Results };
 constexpr qsizetype kMaxFormulaLength = 10000;
 
-// Raised by a function whose argument lies outside its domain. A ParserError
-// rather than our own exception, so muParser tidies up as for its own errors.
-[[noreturn]] void divisionByZero() { throw mu::ParserError(mu::ecDIV_BY_ZERO); }
-[[noreturn]] void outsideDomain() { throw mu::ParserError(mu::ecDOMAIN_ERROR); }
+// A function whose argument lies outside its domain records the failure here
+// and gives NaN; Evaluate reads it after the formula. Throwing instead would
+// cost microseconds per row, and a channel divided by a speed that stands at
+// zero fails on every stationary row. The callbacks are plain functions, so
+// the record is per thread; a parser never leaves its thread.
+thread_local Failure t_failure = Failure::None;
+
+double fail(Failure why)
+{
+    if (t_failure == Failure::None)
+        t_failure = why;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+double divisionByZero() { return fail(Failure::DivisionByZero); }
+double outsideDomain() { return fail(Failure::OutsideDomain); }
 
 KvError toKvError(const mu::ParserError &e)
 {
-    switch (e.GetCode()) {
-    case mu::ecDIV_BY_ZERO: return KvError(KvError::DivisionByZero, QStringLiteral("Division by zero"), kSource);
-    case mu::ecDOMAIN_ERROR:
-        return KvError(KvError::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"), kSource);
-    default: return KvError(KvError::InvalidProcedureCall, QString::fromStdString(e.GetMsg()), kSource);
-    }
+    return KvError(KvError::InvalidProcedureCall, QString::fromStdString(e.GetMsg()), kSource);
 }
 
 // Operators.
@@ -47,15 +56,15 @@ double multiply(double a, double b) { return a * b; }
 double divide(double a, double b)
 {
     if (b == 0)
-        divisionByZero();
+        return divisionByZero();
     return a / b;
 }
 double power(double x, double y)
 {
     if (x == 0 && y < 0)
-        divisionByZero();
+        return divisionByZero();
     if (x < 0 && y != std::trunc(y))
-        outsideDomain();
+        return outsideDomain();
     return std::pow(x, y);
 }
 double equal(double a, double b) { return a == b ? 1 : 0; }
@@ -71,7 +80,7 @@ double identity(double a) { return a; }
 double modulo(double a, double b)
 {
     if (b == 0)
-        divisionByZero();
+        return divisionByZero();
     return std::fmod(a, b); // the dividend's sign
 }
 double maximum(const double *v, int n)
@@ -93,40 +102,40 @@ double minimum(const double *v, int n)
 double logBase(double x, double base)
 {
     if (!(x > 0) || !(base > 0) || base == 1)
-        outsideDomain();
+        return outsideDomain();
     return std::log(x) / std::log(base);
 }
 double integerPower(double x, double n)
 {
     n = std::trunc(n);
     if (x == 0 && n < 0)
-        divisionByZero();
+        return divisionByZero();
     return std::pow(x, n);
 }
 double sign(double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
 double squareRoot(double x)
 {
     if (x < 0)
-        outsideDomain();
+        return outsideDomain();
     return std::sqrt(x);
 }
 double log10Of(double x)
 {
     if (!(x > 0))
-        outsideDomain();
+        return outsideDomain();
     return std::log10(x);
 }
 double naturalLog(double x)
 {
     if (!(x > 0))
-        outsideDomain();
+        return outsideDomain();
     return std::log(x);
 }
 double cotangent(double x)
 {
     const double s = std::sin(x);
     if (s == 0)
-        divisionByZero();
+        return divisionByZero();
     return std::cos(x) / s;
 }
 double square(double x) { return x * x; }
@@ -257,28 +266,29 @@ public:
 
     void InitFun() override
     {
-        // Each name in upper and in lower case.
+        // Each name in upper and in lower case. A function that can fail is
+        // never folded into a constant, so its failure shows at every row.
         auto both = [this](const char *name, auto f, bool pure = true) {
             DefineFun(name, f, pure);
             DefineFun(lowerCase(name), f, pure);
         };
-        both("MOD", modulo);
+        both("MOD", modulo, false);
         both("MAX", maximum);
         both("MIN", minimum);
-        both("LOGN", logBase);
-        both("POW", power);
-        both("INTPOW", integerPower);
+        both("LOGN", logBase, false);
+        both("POW", power, false);
+        both("INTPOW", integerPower, false);
         both("FLOOR", floorOf);
         both("CEIL", ceilOf);
         both("TRUNC", truncOf);
         both("SIGN", sign);
         both("ABS", absOf);
-        both("SQRT", squareRoot);
-        both("LOG", log10Of);
-        both("LN", naturalLog);
+        both("SQRT", squareRoot, false);
+        both("LOG", log10Of, false);
+        both("LN", naturalLog, false);
         both("EXP", expOf);
         both("TAN", tanOf);
-        both("COTAN", cotangent);
+        both("COTAN", cotangent, false);
         both("COSH", coshOf);
         both("SINH", sinhOf);
         both("ATAN", atanOf);
@@ -310,8 +320,8 @@ public:
         DefineOprt("+", add, mu::prADD_SUB, mu::oaLEFT, true);
         DefineOprt("-", subtract, mu::prADD_SUB, mu::oaLEFT, true);
         DefineOprt("*", multiply, mu::prMUL_DIV, mu::oaLEFT, true);
-        DefineOprt("/", divide, mu::prMUL_DIV, mu::oaLEFT, true);
-        DefineOprt("^", power, mu::prPOW, mu::oaRIGHT, true);
+        DefineOprt("/", divide, mu::prMUL_DIV, mu::oaLEFT, false);
+        DefineOprt("^", power, mu::prPOW, mu::oaRIGHT, false);
         // Signs bind less tightly than "^": -2^2 is -4.
         DefineInfixOprt("-", negate, mu::prINFIX, true);
         DefineInfixOprt("+", identity, mu::prINFIX, true);
@@ -329,8 +339,11 @@ struct FormulaParser::Impl {
     // Node-based, so the storage of a name never moves.
     std::map<std::string, double> variables;
     std::string text;
-    // Set when the text itself was refused; Value raises it.
+    // Set when the text itself was refused; every evaluation fails with it.
     std::optional<KvError> refused;
+    // Why the last evaluation failed: a recorded failure, or muParser's message.
+    Failure failure = Failure::None;
+    std::optional<KvError> parseError;
     std::set<std::string> used;
     bool usedKnown = false;
 };
@@ -379,20 +392,53 @@ void FormulaParser::OptimizationOn(bool on)
     d->engine.EnableOptimizer(on);
 }
 
+bool FormulaParser::Evaluate(double &result)
+{
+    d->failure = Failure::None;
+    if (d->refused) {
+        d->parseError = d->refused;
+        return false;
+    }
+    t_failure = Failure::None;
+    double v = 0;
+    try {
+        v = d->engine.Eval();
+    } catch (const mu::ParserError &e) {
+        d->parseError = toKvError(e);
+        return false;
+    }
+    d->failure = t_failure;
+    // muParser reads "1,5" as two results; a formula has one.
+    if (d->failure == Failure::None && d->engine.GetNumResults() != 1)
+        d->failure = Failure::Results;
+    if (d->failure != Failure::None) {
+        d->parseError.reset();
+        return false;
+    }
+    result = v;
+    return true;
+}
+
+KvError FormulaParser::LastError() const
+{
+    switch (d->failure) {
+    case Failure::DivisionByZero: return KvError(KvError::DivisionByZero, QStringLiteral("Division by zero"), kSource);
+    case Failure::OutsideDomain:
+        return KvError(KvError::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"), kSource);
+    case Failure::Results:
+        return KvError(KvError::InvalidProcedureCall,
+                       QStringLiteral("A comma stands only between the arguments of a function"), kSource);
+    case Failure::None: break;
+    }
+    return d->parseError.value_or(KvError(KvError::InvalidProcedureCall, QStringLiteral("No error"), kSource));
+}
+
 double FormulaParser::Value()
 {
-    if (d->refused)
-        throw *d->refused;
-    try {
-        const double v = d->engine.Eval();
-        // muParser reads "1,5" as two results; a formula has one.
-        if (d->engine.GetNumResults() != 1)
-            throw KvError(KvError::InvalidProcedureCall,
-                          QStringLiteral("A comma stands only between the arguments of a function"), kSource);
-        return v;
-    } catch (const mu::ParserError &e) {
-        throw toKvError(e);
-    }
+    double v = 0;
+    if (!Evaluate(v))
+        throw LastError();
+    return v;
 }
 
 bool FormulaParser::IsVariableUsed(const QString &name)

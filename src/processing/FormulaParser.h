@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/KvError.h"
+
 #include <QString>
 #include <memory>
 
@@ -35,6 +37,11 @@ public:
     // cannot be parsed or this evaluation fails (a division by zero, an
     // argument outside a function's domain).
     double Value();
+    // Value without raising, for row loops: false, with result untouched, when
+    // the formula cannot be parsed or this evaluation fails; LastError then
+    // says why.
+    bool Evaluate(double &result);
+    KvError LastError() const;
     // Whether the formula names the variable; false while it cannot be parsed.
     bool IsVariableUsed(const QString &name);
     // Drops the parsed form; the next Value parses the formula again.

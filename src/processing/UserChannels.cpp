@@ -172,15 +172,11 @@ void CalculateUserVar(AppContext &ctx, const QString &formula, const std::vector
         for (int32_t row = first; row <= last; ++row) {
             for (const Input &in : inputs)
                 *in.slot = in.data[row];
-            try {
-                v = p.Value();
-            } catch (...) {
-                // Development mode passes the failure on; debug mode reports
-                // it and ends this formula here. Otherwise the row keeps the
-                // previous row's value and evaluation goes on.
-                if (!keepGoing)
-                    throw;
-            }
+            // On a failure, development mode passes it on and debug mode
+            // reports it and ends this formula here. Otherwise the row keeps
+            // the previous row's value and evaluation goes on.
+            if (!p.Evaluate(v) && !keepGoing)
+                throw p.LastError();
             out[row] = stored(v);
         }
     });
