@@ -231,8 +231,13 @@ void PtyLine::watchHost()
             if (e->mask & IN_OPEN) {
                 ++m_hostOpens;
             } else if ((e->mask & IN_CLOSE) && m_hostOpens > 0 && --m_hostOpens == 0) {
-                // What the host did not read is gone with its port.
+                // What the host did not read is gone with its port, and so is
+                // what the device is sending now; only bytes still waiting
+                // for a pause may reach a host that opens the port again.
                 ::tcflush(m_slave, TCIFLUSH);
+                const Clock::time_point now = Clock::now();
+                while (!m_queue.empty() && (m_queue.front().gapMs == 0 || (m_queue.front().due && *m_queue.front().due <= now)))
+                    m_queue.pop_front();
             }
             at += ssize_t(sizeof(inotify_event)) + e->len;
         }
