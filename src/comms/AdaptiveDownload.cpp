@@ -3,6 +3,7 @@
 #include "comms/LoggerSetup.h"
 #include "comms/RunDirectory.h"
 #include "comms/SerialLink.h"
+#include "comms/SerialTransport.h"
 #include "common/Numeric.h"
 #include "core/AppContext.h"
 #include "core/ConfigFiles.h"
@@ -25,6 +26,10 @@ constexpr int32_t kGrowBelow = 244; // 243 + 10 is the largest size reached by g
 constexpr int32_t kShrinkAfter = 3;
 constexpr int32_t kShrinkBy = 4;
 constexpr int32_t kMaxEmptyWaits = 4;
+// The quiet that ends a damaged packet's bytes, and the longest wait for it.
+constexpr double kSettleQuiet = 0.1;
+constexpr double kSettleLimit = 3.0;
+constexpr int kSettlePollMs = 20;
 
 // Every track marker gets an empty crossing list per run; the refresh hook
 // counts the crossings again.
@@ -66,6 +71,10 @@ private:
     void showProgress();
     // The packet's data bytes, or nothing when it is missing or short.
     std::optional<QByteArray> takePacket();
+    // Drops what is still arriving of a damaged packet (its late tail, or
+    // the rest of a packet read out of step), so that the packet asked for
+    // next is read from its first byte.
+    void settle();
     void damaged();
     // True when the size grew and the packet is to come again.
     bool grew();
@@ -174,10 +183,30 @@ std::optional<QByteArray> PacketLoop::takePacket()
     return m_link.read();
 }
 
+void PacketLoop::settle()
+{
+    SerialTransport &port = m_link.port();
+    const Clock &clock = m_ctx.clock();
+    const double start = clock.monotonic();
+    double last = start;
+    qint64 seen = port.buffered();
+    while (clock.monotonic() - last < kSettleQuiet && clock.monotonic() - start < kSettleLimit) {
+        port.waitForBytes(seen + 1, kSettlePollMs);
+        const qint64 n = port.buffered();
+        if (n > seen) {
+            seen = n;
+            last = clock.monotonic();
+        }
+        m_ctx.events().yield();
+    }
+    m_link.drop();
+}
+
 void PacketLoop::damaged()
 {
     m_good = 0;
     ++m_bad;
+    settle();
     if (m_bad < kShrinkAfter) {
         m_link.sendByte(uint8_t(m_n));
         log(QStringLiteral("Serial: chr(") + QString::number(m_n) + QStringLiteral(")"));

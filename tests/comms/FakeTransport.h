@@ -27,6 +27,7 @@ public:
     // The device: called after each write with its bytes.
     std::function<void(FakeTransport &, const QByteArray &)> device;
 
+    double now() const { return m_clock.time; }
     // Bytes that arrive `after` seconds from now.
     void deliver(const QByteArray &bytes, double after = 0)
     {

@@ -9,12 +9,14 @@
 // version request, the checksum toggle, the run directory, the size command
 // and the packet dialogue from the runs it holds, and can spoil packets.
 struct TestLogger {
-    enum class Fault { None, Flip, Short, Silent };
+    enum class Fault { None, Flip, Short, Silent, LateTail };
 
     std::vector<QByteArray> runs; // each run's records, 8 bytes each, record 0 first
     // The fault of the packet with this number (from 0, resends counted).
     std::function<Fault(int)> fault = [](int) { return Fault::None; };
     double replyDelay = 0.001;
+    // Seconds per byte of a packet, which then arrives byte by byte; 0: at once.
+    double byteTime = 0;
 
     // What it saw: the host's answer to every packet ('O', 'A' or a size).
     std::vector<int> replies;
@@ -99,14 +101,35 @@ private:
         for (char c : data)
             x ^= uint8_t(c);
         QByteArray packet = data + char(x) + char(0x5A);
+        QByteArray tail;
         switch (fault(packetsSent++)) {
         case Fault::None: break;
         case Fault::Flip: packet[7] = char(packet[7] ^ 0x10); break;
         case Fault::Short: packet.truncate(m_n * 32); break;
         case Fault::Silent: return;
+        case Fault::LateTail: // the last bytes come after more than the host waits
+            tail = packet.right(10);
+            packet.chop(10);
+            break;
         }
-        t.deliver(packet, replyDelay);
+        // One thing at a time: a packet starts once the last one has gone.
+        double at = std::max(t.now() + replyDelay, m_busyUntil);
+        if (byteTime > 0) {
+            for (char c : packet) {
+                t.deliver(QByteArray(1, c), at - t.now());
+                at += byteTime;
+            }
+        } else {
+            t.deliver(packet, at - t.now());
+        }
+        if (!tail.isEmpty()) {
+            at += 4.0;
+            t.deliver(tail, at - t.now());
+        }
+        m_busyUntil = at;
     }
+
+    double m_busyUntil = 0;
 
     Expect m_expect = Expect::Command;
     bool m_checksums = false;

@@ -146,6 +146,19 @@ TEST(AdaptiveDownloadRun, ShortPacketIsAskedForAgainAtTheSameSize)
     EXPECT_EQ(f.stored(1), f.logger.runs[0]);
 }
 
+TEST(AdaptiveDownloadRun, LateTailOfAPacketDoesNotPutTheNextOnesOutOfStep)
+{
+    // Bytes arrive one by one, so a packet read as soon as its count is in
+    // leaves the rest of a stream that is out of step in the buffer.
+    DownloadFixture f({patternRecords(120)}, 4);
+    f.logger.byteTime = 1e-4;
+    f.logger.fault = [](int packet) { return packet == 2 ? TestLogger::Fault::LateTail : TestLogger::Fault::None; };
+    const DownloadResult r = f.download();
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(f.stored(1), f.logger.runs[0]);
+    EXPECT_EQ(f.packetCount(), 4.0f) << "no more than two packets in a row were damaged";
+}
+
 TEST(AdaptiveDownloadRun, FiveEmptyWaitsEndTheRunWithoutANotice)
 {
     DownloadFixture f({patternRecords(2000)}, 4);

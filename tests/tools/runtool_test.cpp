@@ -100,3 +100,17 @@ TEST(RunTool, SavesTheAnalysisAndLoadsItBackWithTheSameChannels)
     ASSERT_EQ(run({"--build", "<tk40>", "--save", resaved, analysis}).status, 0);
     EXPECT_EQ(TempDir::read(resaved), TempDir::read(analysis));
 }
+
+TEST(RunTool, DownloadRefusesWhatItCannotDo)
+{
+    EXPECT_EQ(run({"--download", "/dev/ttyS0", "--mode", "all"}).status, 2);
+    EXPECT_EQ(run({"--download", "/dev/ttyS0", "a.run"}).status, 2) << "a download takes no run files";
+    const Result tk7 = run({"--download", "/dev/ttyS0", "--build", "<tk7>"});
+    EXPECT_EQ(tk7.status, 2);
+    EXPECT_TRUE(tk7.err.contains("downloads need a TK40 build"));
+
+    const Result missing = run({"--download", "/dev/velmora-no-such-port"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains("The serial port is not available, or has been locked by another application"))
+        << missing.err.toStdString();
+}
