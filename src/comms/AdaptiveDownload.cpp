@@ -323,6 +323,10 @@ DownloadResult PacketLoop::receive()
         meterPause();
         store(*packet);
     }
+    // A download given up is ended too, so the device takes commands again
+    // at once rather than reading the next connection's bytes as packet answers.
+    if (!result.complete && !result.aborted)
+        m_link.command('A');
     finish(result);
     return result;
 }

@@ -48,8 +48,9 @@ inline bool isCommandLetter(int32_t size) { return size == 'A' || size == 'O' ||
 // more after eleven intact packets in a row, 4 fewer after the third damaged
 // packet in a row. The records go straight into the store as a new run (the
 // first record becomes its RawHeader); its rows are not reserved here. The
-// size reached is kept in PacketCount when the run is complete. The download
-// always ends by telling the device "A" once it has what it wants.
+// size reached is kept in PacketCount when the run is complete. Every
+// download that reached its packets ends by telling the device "A": once it
+// has the whole run, on Abort, and when it gives up.
 DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view);
 
 // Removes the newest run (NumRuns) from the store: its raw rows, its sample

@@ -134,6 +134,7 @@ TEST(AdaptiveDownloadRun, SizeBelowFourEndsWithTheNoticeAndKeepsWhatArrived)
     EXPECT_EQ(f.notices(), QStringList{kCommsProblem});
     EXPECT_EQ(f.stored(1), f.logger.runs[0].left(2 * 28 * 8)) << "rows only for the records that arrived";
     EXPECT_EQ(f.packetCount(), 7.0f) << "the size is kept only for a whole run";
+    EXPECT_EQ(f.logger.replies.back(), 'A') << "the device is told the download is over";
 }
 
 TEST(AdaptiveDownloadRun, ShortPacketIsAskedForAgainAtTheSameSize)
@@ -171,6 +172,7 @@ TEST(AdaptiveDownloadRun, FiveEmptyWaitsEndTheRunWithoutANotice)
     EXPECT_EQ(r.records, 6 * 16) << "packets 0, 1, 4, 5, 7 and 8 arrived between the silences";
     EXPECT_TRUE(f.notices().isEmpty());
     EXPECT_GT(f.clock().time - before, 5 * 3.0);
+    EXPECT_EQ(f.logger.replies.back(), 'A');
     EXPECT_FALSE(f.port.isOpen());
 }
 

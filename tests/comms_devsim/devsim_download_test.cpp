@@ -125,6 +125,8 @@ TEST(DevsimDownload, FiveEmptyWaitsEndTheRun)
     EXPECT_TRUE(d.notices().isEmpty());
     EXPECT_GT(t.elapsed(), 5 * 3000);
     EXPECT_EQ(d.stored(1), d.sim.runs()[0].records.left(80 * 8));
+    d.sim.waitForReceived(d.sim.received().size(), 100);
+    EXPECT_EQ(d.sim.stats().stops, 1) << "the device is told the download is over";
 }
 
 // Two example runs taken as the window's "process them" choice, against the
