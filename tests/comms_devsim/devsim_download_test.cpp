@@ -57,6 +57,18 @@ TEST(DevsimDownload, RunsArriveByteForByte)
     }
 }
 
+TEST(DevsimDownload, MeterRunArrivesWithTheMetersPauses)
+{
+    devsim::Options o = runsOf({3000});
+    o.kind = devsim::Kind::KM60Meter;
+    DevsimLink d(o, Family::KM60);
+    AbortingView view;
+    const DownloadResult r = downloadRun(d, 1, view);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(d.stored(1), d.sim.runs()[0].records);
+    EXPECT_FALSE(d.sim.received().contains('c')) << "a meter is sent no checksum toggle";
+}
+
 TEST(DevsimDownload, SizeAdaptsToInjectedFaults)
 {
     using devsim::Fault;
