@@ -30,7 +30,7 @@ using namespace graphs;
 
 namespace {
 
-constexpr int kRepeats = 10;
+constexpr int kRepeats = 30;
 constexpr int32_t kRunRows = 180'000; // 30 minutes at 100 rows a second
 
 double ms(std::chrono::steady_clock::time_point a)

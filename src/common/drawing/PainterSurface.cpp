@@ -213,10 +213,14 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, con
         return;
     m_reduced.clear();
     ColumnReducer reducer(m_reduced);
-    for (size_t i = 0; i < points.count; ++i) {
+    // Locals, so that nothing is read again from memory for each point.
+    const ValueMap mx = mapX, my = mapY;
+    const float *xy = points.xy;
+    const size_t stride = points.stride, n = points.count;
+    for (size_t i = 0, at = 0; i < n; ++i, at += stride) {
         DevicePoint d;
-        if (!devicePixel((static_cast<double>(mapX(points.x(i))) - left) * kx, d.x) ||
-            !devicePixel((static_cast<double>(mapY(points.y(i))) - top) * ky, d.y)) {
+        if (!devicePixel((static_cast<double>(mx(xy[at])) - left) * kx, d.x) ||
+            !devicePixel((static_cast<double>(my(xy[at + 1])) - top) * ky, d.y)) {
             // A point the device cannot take leaves out its own lines only.
             DrawSurface::polylineImpl(points, colour, mapX, mapY);
             return;
