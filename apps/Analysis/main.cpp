@@ -5,9 +5,12 @@
 #include "core/ui/QtProgress.h"
 #include "core/ui/QtServices.h"
 #include "core/ui/QtStartup.h"
+#include "core/ui/frmMain.h"
 #include "processing/ProcessDriver.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
+#include "track/TrackHooks.h"
+#include "track/ui/TrackWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -55,8 +58,11 @@ int main(int argc, char *argv[])
     installRunFileHooks(ctx);
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
+    installTrackHooks(ctx);
 
-    QtStartupWindows windows(ctx);
+    MainWindowParts parts;
+    addTrackWindows(parts);
+    QtStartupWindows windows(ctx, std::move(parts));
     // The start-up notices must not end the program as the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     const bool started = Main(ctx, QCoreApplication::applicationDirPath(),
