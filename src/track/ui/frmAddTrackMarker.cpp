@@ -83,7 +83,8 @@ void frmAddTrackMarker::setUseAsLapChecked(bool checked) { UseAsLapCheck->setChe
 void frmAddTrackMarker::closeDialog()
 {
     m_closed = true;
-    if (QWidget *owner = parentWidget(); owner && owner->metaObject()->indexOfProperty("NewMarkerText") >= 0)
+    // The opener's NewMarkerText, declared or set as a dynamic property.
+    if (QWidget *owner = parentWidget(); owner && owner->property("NewMarkerText").isValid())
         owner->setProperty("NewMarkerText", m_newMarkerText);
     done(m_newMarkerText == QLatin1String("-1") ? QDialog::Rejected : QDialog::Accepted);
 }

@@ -12,8 +12,9 @@ class QPushButton;
 
 // The marker-name dialog: names the marker line the user has just drawn on
 // the track map. Its answer, "-1" or the slot now holding the name, is the
-// NewMarkerText property; when the owner declares a NewMarkerText property
-// (the track map window), the answer is written there as well.
+// NewMarkerText property; when the owner has a NewMarkerText property
+// (declared, or set as a dynamic property before the dialog is shown), the
+// answer is written there as well, as the track map window expects.
 class frmAddTrackMarker : public QDialog, private track::AddTrackMarkerView {
     Q_OBJECT
     Q_PROPERTY(QString NewMarkerText READ NewMarkerText)
