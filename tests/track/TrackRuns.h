@@ -1,8 +1,8 @@
 #pragma once
 
-// Runs for the track tests, written straight into the run store: either
-// drawn by hand row by row, or taken from a simulated car of tools/synthrun
-// as the decoders and the GPS speed step would leave them.
+// Runs for the track tests and benchmarks, written straight into the run
+// store: either drawn by hand row by row, or taken from a simulated car of
+// tools/synthrun as the decoders and the GPS speed step would leave them.
 
 #include "GpsFrame.h"
 #include "Scenario.h"
@@ -13,8 +13,8 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <initializer_list>
+#include <stdexcept>
 
 // The channels the track code reads and writes, switched on by number (their
 // names differ between builds), in a cleared store.
@@ -38,7 +38,8 @@ inline int32_t addRun(AppContext &ctx, int32_t rows)
     run.RunStart = r == 1 ? 1 : s.run(r - 1).RunEnd + 1;
     run.RunEnd = run.RunStart + rows - 1;
     run.Length = rows;
-    EXPECT_TRUE(PreserveRunData(ctx, run.RunEnd));
+    if (!PreserveRunData(ctx, run.RunEnd))
+        throw std::runtime_error("no memory for the run's rows");
     return r;
 }
 
