@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,14 +37,16 @@ frmAddTrackMarker *open(AppContext &ctx, QWidget *owner)
     return dialog;
 }
 
-void type(QWidget *w, const QString &text)
+// Whether the dialog's filter keeps a key press from the name box. The
+// press is handed to the filter itself, from a keyboard of the test's own:
+// delivering it through the application would create the application's
+// keyboard, which outlives the application made on first use and fails at
+// exit.
+bool keptOut(frmAddTrackMarker *d, QChar c)
 {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
+    const QInputDevice keyboard(QStringLiteral("test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, 0, 0, 0, QString(c), false, 1, &keyboard);
+    return static_cast<QObject *>(d)->eventFilter(d->MarkerNameText, &press);
 }
 
 } // namespace
@@ -72,9 +75,8 @@ TEST(frmAddTrackMarkerWindow, NamesTheMarkerAndAnswersTheTrackMap)
     TestContext t;
     auto map = trackMapOwner();
     frmAddTrackMarker *d = open(t.ctx(), map.get());
-    d->MarkerNameText->clear();
-    type(d->MarkerNameText, "Pit#Out");
-    EXPECT_EQ(d->MarkerNameText->text(), "PitOut");
+    EXPECT_TRUE(keptOut(d, '#'));
+    EXPECT_FALSE(keptOut(d, 'a'));
     d->MarkerNameText->setText("Pit #Out"); // as a paste does
     EXPECT_EQ(d->MarkerNameText->text(), "Pit Out");
     d->cmdOK->click();
