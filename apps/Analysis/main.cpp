@@ -13,6 +13,8 @@
 #include "processing/ProcessDriver.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
+#include "track/TrackHooks.h"
+#include "track/ui/TrackWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -60,6 +62,7 @@ int main(int argc, char *argv[])
     installRunFileHooks(ctx);
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
+    installTrackHooks(ctx);
 
     // The one serial port of the program, open only while a device action runs.
     QtSerialTransport serialPort;
@@ -74,6 +77,7 @@ int main(int argc, char *argv[])
         return c.flags.HardwareTK40 ? new frmDownloadControl(link, owner) : nullptr;
     };
 
+    addTrackWindows(parts);
     installGraphWindows(ctx, parts);
 
     QtStartupWindows windows(ctx, parts);
