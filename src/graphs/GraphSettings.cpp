@@ -204,12 +204,11 @@ void GraphSettings::ClearMinsMaxs_Click()
     }
 }
 
-int32_t GraphSettings::fillChannelList(ListControl &list, const QString &keep) const
+int32_t fillChannelList(const ChannelTable &vars, ListControl &list, const QString &keep)
 {
     list.entries.clear();
     list.selected = -1;
     int32_t kept = -1;
-    const ChannelTable &vars = m_ctx.vars;
     for (int c = 1; c < ch::Count; ++c) {
         const VarTableEntry &e = vars.entry(c);
         if (!e.Active)
@@ -227,7 +226,7 @@ void GraphSettings::SelYAxis_dropdown(int i)
 {
     if (!validSeries(i))
         return;
-    const int32_t kept = fillChannelList(Series[i].SelYAxis, Series[i].SelYAxis.text());
+    const int32_t kept = fillChannelList(m_ctx.vars, Series[i].SelYAxis, Series[i].SelYAxis.text());
     if (kept >= 0)
         selectYAxis(i, kept);
 }
@@ -236,7 +235,7 @@ void GraphSettings::SelXAxis_dropdown(int i)
 {
     if (!validSeries(i))
         return;
-    const int32_t kept = fillChannelList(Series[i].SelXAxis, Series[i].SelXAxis.text());
+    const int32_t kept = fillChannelList(m_ctx.vars, Series[i].SelXAxis, Series[i].SelXAxis.text());
     if (kept >= 0)
         selectXAxis(i, kept);
 }
@@ -247,7 +246,7 @@ void GraphSettings::LimitVar_dropdown(int i)
         return;
     const QString keep = Series[i].LimitVar.text();
     setDisplayIf(i, true);
-    Series[i].LimitVar.selected = fillChannelList(Series[i].LimitVar, keep);
+    Series[i].LimitVar.selected = fillChannelList(m_ctx.vars, Series[i].LimitVar, keep);
 }
 
 void GraphSettings::SelYAxis_Click(int i) { setActivateYAxis(i, true); }

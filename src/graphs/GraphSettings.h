@@ -7,6 +7,7 @@
 #include <array>
 
 class AppContext;
+class ChannelTable;
 
 namespace runfile {
 struct GraphViewState;
@@ -27,6 +28,10 @@ struct ListControl {
 
     bool operator==(const ListControl &) const = default;
 };
+
+// Refills a channel list with the active channels in channel order, none
+// selected; returns the entry named keep, or -1.
+int32_t fillChannelList(const ChannelTable &vars, ListControl &list, const QString &keep);
 
 // The Setup controls of one series.
 struct SeriesSettings {
@@ -153,9 +158,6 @@ private:
     void setPlain(int i, T SeriesSettings::*control, const T &value);
     // The name of the run a run box names ("" for none).
     QString runNameOf(const QString &axisRun) const;
-    // Refills a channel list with the active channels, none selected; the
-    // entry equal to keep, or -1.
-    int32_t fillChannelList(ListControl &list, const QString &keep) const;
 
     const AppContext &m_ctx;
 };

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/ui/ScreenTwips.h"
+#include "graphs/ui/WindowPlacement.h"
 #include "runfiles/ViewBlocks.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -490,35 +490,13 @@ void frmGraphXY::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void frmGraphXY::closeWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
-QWidget *frmGraphXY::placementTarget() const
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return sub;
-    return const_cast<frmGraphXY *>(this);
-}
+void frmGraphXY::closeWindow() { closeThroughFrame(this); }
 
 std::any frmGraphXY::viewState() const
 {
     runfile::GraphViewState state;
     m_graph->viewState(state);
-    const QWidget *w = placementTarget();
-    const QRect g = w->isMaximized() || w->isMinimized() ? w->normalGeometry() : w->geometry();
-    runfile::WindowPlacement &p = state.Placement;
-    p.Left = static_cast<float>(pixelsToTwipsX(w, g.x()));
-    p.Top = static_cast<float>(pixelsToTwipsY(w, g.y()));
-    p.Width = static_cast<float>(pixelsToTwipsX(w, g.width()));
-    p.Height = static_cast<float>(pixelsToTwipsY(w, g.height()));
-    p.WindowState = w->isMinimized()   ? runfile::StateMinimised
-                    : w->isMaximized() ? runfile::StateMaximised
-                                       : runfile::StateNormal;
+    state.Placement = placementOf(this);
     return state;
 }
 
@@ -528,14 +506,5 @@ void frmGraphXY::applyViewState(const std::any &value)
     if (!state)
         return;
     m_graph->applyViewState(*state);
-    QWidget *w = placementTarget();
-    const runfile::WindowPlacement &p = state->Placement;
-    w->showNormal();
-    if (p.Width > 0 && p.Height > 0)
-        w->setGeometry(twipsToPixelsX(w, p.Left), twipsToPixelsY(w, p.Top), twipsToPixelsX(w, p.Width),
-                       twipsToPixelsY(w, p.Height));
-    if (p.WindowState == runfile::StateMinimised)
-        w->showMinimized();
-    else if (p.WindowState == runfile::StateMaximised)
-        w->showMaximized();
+    applyPlacement(this, state->Placement);
 }

@@ -95,7 +95,6 @@ private:
     void buildOptionsTab();
     // Runs a user's change through the settings and shows the result.
     void change(const std::function<void(graphs::GraphSettings &)> &work);
-    QWidget *placementTarget() const;
 
     AppContext &m_ctx;
     std::unique_ptr<graphs::GraphXY> m_graph;
