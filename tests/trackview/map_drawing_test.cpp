@@ -211,53 +211,77 @@ TEST_F(MapDrawingTest, ValuesAlongThePath)
 
 namespace {
 
-// Run 1: three laps of the circle, the second the fastest; markers at the
-// bottom (the lap marker) and at the top; sector "Top Half" from one to the
-// other.
-void sectorStore(AppContext &ctx, int laps, std::initializer_list<float> lapSeconds)
+struct LapShape {
+    float seconds;
+    float radius;
+};
+
+// Run 1: laps of circles about the origin, each with its own time and
+// radius; markers at the bottom (the lap marker) and at the top; sector
+// "Top Half" from one to the other.
+void sectorStore(AppContext &ctx, std::vector<LapShape> laps)
 {
-    addCircleRun(ctx, laps, "Laps");
+    addPathRun(ctx, int32_t(laps.size()) * 1000, "Laps", [&](int32_t j, float &x, float &y) {
+        const double a = 2 * M_PI * (j % 1000) / 1000.0 - M_PI / 2;
+        x = float(laps[size_t(j / 1000)].radius * std::cos(a));
+        y = float(laps[size_t(j / 1000)].radius * std::sin(a));
+    });
     float *time = col(ctx, ch::Time);
     double now = 0;
-    auto seconds = lapSeconds.begin();
-    for (int lap = 0; lap < laps; ++lap, ++seconds)
+    for (size_t lap = 0; lap < laps.size(); ++lap)
         for (int j = 0; j < 1000; ++j) {
-            time[1 + lap * 1000 + j] = float(now);
-            now += *seconds / 1000.0;
+            time[1 + lap * 1000 + size_t(j)] = float(now);
+            now += laps[lap].seconds / 1000.0;
         }
     RunStore &s = ctx.store;
-    s.TrackMarkers[1] = TrackMarker{0.5f, -60, 0.5f, -40, "#Line"};
-    s.TrackMarkers[2] = TrackMarker{-0.5f, 40, -0.5f, 60, "Top"};
+    s.TrackMarkers[1] = TrackMarker{0.5f, -80, 0.5f, -30, "#Line"};
+    s.TrackMarkers[2] = TrackMarker{-0.5f, 30, -0.5f, 80, "Top"};
     s.MeasurementDefs[90] = MeasurementDef{"Top Half", {}, "#Line", "Top"};
     CheckAllTrackMarkers(ctx);
+}
+
+// Where the sector name ends: halfway by distance from the bottom to the top
+// anticlockwise, on the right side of the fastest lap's circle.
+float sectorNameEnd(AppContext &ctx)
+{
+    draw::RecordingSurface map(10000, 8000);
+    std::vector<int32_t> pts;
+    MapPicture p;
+    p.view = {1, 0, 0, 0};
+    p.points = &pts;
+    drawMap(ctx, map, p);
+    for (const DrawOp &op : map.of(DrawOp::Kind::Print))
+        if (op.text == "Top Half")
+            return op.x1 + 8 * 8.25f * 12 - 5000;
+    return -1;
 }
 
 } // namespace
 
 // Sector names are placed halfway (by distance) through the sector in the
-// fastest lap of run 1; a lap marker crossed only twice names nothing.
+// fastest lap of run 1, the first of equally fast laps; a lap marker crossed
+// only twice names nothing.
 TEST_F(MapDrawingTest, SectorNamesInTheFastestLapOfRun1)
 {
-    sectorStore(ctx(), 4, {60, 50, 50, 70});
-    ASSERT_EQ(ctx().store.TrackMarkers[1].Crossings.items[1].Count, 4);
-    drawMap(ctx(), map, picture({1}));
-    auto texts = map.of(DrawOp::Kind::Print);
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[2].text, "Top Half");
-    // Halfway from the bottom to the top anticlockwise is the right side:
-    // the name ends there, about (5050, 4000). The tie of laps 2 and 3 goes
-    // to lap 2, as would lap 3: the place is the same on a circle.
-    EXPECT_NEAR(texts[2].x1 + 8 * 8.25 * 12, 5050, 2);
-    EXPECT_NEAR(texts[2].y1 + 8.25 * 12, 4000, 2);
+    struct Case {
+        std::vector<LapShape> laps;
+        float nameAt; // x of the right side of the chosen lap
+    };
+    const Case cases[] = {
+        {{{60, 50}, {50, 55}, {50, 60}, {70, 65}}, 55},  // a tie: the earlier lap
+        {{{60, 50}, {50, 55}, {45, 60}, {70, 65}}, 60},  // the strictly shortest
+        {{{60, 50}, {50, 55}, {45, 60}, {40, 65}}, 60},  // the last lap is not one (no end crossing)
+    };
+    for (const Case &c : cases) {
+        TestContext fresh;
+        activateTrackChannels(fresh.ctx());
+        sectorStore(fresh.ctx(), c.laps);
+        ASSERT_EQ(fresh.ctx().store.TrackMarkers[1].Crossings.items[1].Count, int(c.laps.size()));
+        EXPECT_NEAR(sectorNameEnd(fresh.ctx()), c.nameAt, 2) << c.laps[2].seconds;
+    }
 
     TestContext two;
     activateTrackChannels(two.ctx());
-    sectorStore(two.ctx(), 2, {50, 50});
-    draw::RecordingSurface other(10000, 8000);
-    std::vector<int32_t> pts;
-    MapPicture p;
-    p.view = {1, 0, 0, 0};
-    p.points = &pts;
-    drawMap(two.ctx(), other, p);
-    EXPECT_EQ(other.printed(), (std::vector<QString>{"#Line", "Top"})) << "two crossings: no lap, no sector name";
+    sectorStore(two.ctx(), {{50, 50}, {50, 50}});
+    EXPECT_FLOAT_EQ(sectorNameEnd(two.ctx()), -1) << "two crossings: no lap, no sector name";
 }
