@@ -5,8 +5,12 @@
 #include "core/ui/QtProgress.h"
 #include "core/ui/QtServices.h"
 #include "core/ui/QtStartup.h"
+#include "core/ui/frmSetActiveVariables.h"
 #include "processing/ProcessDriver.h"
+#include "processing/ui/frmAnalysisOptions.h"
+#include "processing/ui/frmCarOptions.h"
 #include "runfiles/AnalysisFile.h"
+#include "runfiles/CarFiles.h"
 #include "runfiles/LoadDataOps.h"
 
 #include <QApplication>
@@ -36,6 +40,31 @@ public:
     }
 };
 
+// The windows and menu work of the subsystems that the main window opens.
+MainWindowParts mainWindowParts()
+{
+    MainWindowParts parts;
+    parts.windows[QStringLiteral("frmCarOptions")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new frmCarOptions(ctx, owner);
+    };
+    parts.windows[QStringLiteral("frmSetActiveVariables")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new frmSetActiveVariables(ctx, owner);
+    };
+    parts.windows[QStringLiteral("frmAnalysisOptions")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new frmAnalysisOptions(ctx, owner);
+    };
+    parts.items[QStringLiteral("mnuSaveOptions")] = [](AppContext &ctx) {
+        trapErrors(ctx, "mnuSaveOptions_Click", [&] { SaveCarFile(ctx); });
+    };
+    // The vehicle options dialog opens afterwards, loaded or not, showing the
+    // options now in force.
+    parts.items[QStringLiteral("mnuLoadOptions")] = [](AppContext &ctx) {
+        trapErrors(ctx, "mnuLoadOptions_Click", [&] { LoadCarFile(ctx); });
+        skipErrors([&] { ShowCarOptions(ctx, dynamic_cast<QWidget *>(ctx.windows.loaded(QStringLiteral("frmMain")))); });
+    };
+    return parts;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -56,7 +85,7 @@ int main(int argc, char *argv[])
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
 
-    QtStartupWindows windows(ctx);
+    QtStartupWindows windows(ctx, mainWindowParts());
     // The start-up notices must not end the program as the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     const bool started = Main(ctx, QCoreApplication::applicationDirPath(),
