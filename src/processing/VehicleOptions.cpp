@@ -6,6 +6,7 @@
 #include "core/ConfigFiles.h"
 #include "core/Notices.h"
 #include "core/OptionLimits.h"
+#include "processing/Accelerometers.h"
 
 namespace {
 

@@ -57,7 +57,3 @@ public:
 protected:
     void setTick(const QString &control, int element, bool on) override;
 };
-
-// The mounting angles in degrees from the first 100 rows of run 1; when run 1
-// cannot give them the user is told why and both are left as they were.
-void CalculateAccelAngles(AppContext &ctx, float &latAngle, float &longAngle);

@@ -1,6 +1,7 @@
 #include "processing/VehicleOptions.h"
 
 #include "OptionFiles.h"
+#include "StepRuns.h"
 #include "core/ChannelTable.h"
 #include "core/ConfigFiles.h"
 #include "support/TestContext.h"
@@ -228,4 +229,33 @@ TEST(VehicleOptions, MissingFileIsReportedAndShowsZeros)
     EXPECT_EQ(d.t.prompts().texts().first(), "A system file cannot be found\r\n" + d.car());
     EXPECT_EQ(d.model.CarMass, "0");
     EXPECT_TRUE(QFile::exists(d.car()));
+}
+
+TEST(VehicleOptions, CalcOffsetsFillsTheAngleBoxesAndWritesNothing)
+{
+    // What run 1 holds: none, a processed run with a manual offset, or one
+    // mounted at asin(0.05) lateral and asin(-0.1) longitudinal.
+    const struct { int32_t rows; float offset; const char *lat, *lon; QStringList notices; } cases[] = {
+        {0, 0, "0.000", "0.000", {"To calculate offset, the first run must contain at least 100 data samples"}},
+        {200, 1.5f, "0.000", "0.000", {"To calculate offset, the first run must have been processed with no manual offsets"}},
+        {200, 0, "2.866", "-5.739", {}},
+    };
+    for (const auto &c : cases) {
+        StepContext s;
+        s.car("LongAccelOffset", c.offset);
+        if (c.rows > 0) {
+            const int32_t r = s.addRun(c.rows);
+            s.fill(r, ch::AccelLat, [](int32_t) { return 0.05; });
+            s.fill(r, ch::AccelLong, [](int32_t) { return -0.1; });
+        }
+        VehicleOptionsModel m;
+        m.Form_Load(s.ctx());
+        const QByteArray before = TempDir::read(s.ctx().paths.CarCfgPath);
+        s.t.prompts().shown.clear();
+        m.CalcOffsets_Click(s.ctx());
+        EXPECT_EQ(m.LatAccelOffset, c.lat) << c.rows << " " << c.offset;
+        EXPECT_EQ(m.LongAccelOffset, c.lon) << c.rows << " " << c.offset;
+        EXPECT_EQ(s.notices(), c.notices);
+        EXPECT_EQ(TempDir::read(s.ctx().paths.CarCfgPath), before);
+    }
 }
