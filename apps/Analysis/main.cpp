@@ -16,6 +16,8 @@
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/CarFiles.h"
 #include "runfiles/LoadDataOps.h"
+#include "track/TrackHooks.h"
+#include "track/ui/TrackWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -88,6 +90,7 @@ int main(int argc, char *argv[])
     installRunFileHooks(ctx);
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
+    installTrackHooks(ctx);
 
     // The one serial port of the program, open only while a device action runs.
     QtSerialTransport serialPort;
@@ -102,6 +105,7 @@ int main(int argc, char *argv[])
         return c.flags.HardwareTK40 ? new frmDownloadControl(link, owner) : nullptr;
     };
 
+    addTrackWindows(parts);
     QtStartupWindows windows(ctx, parts);
     // The start-up notices must not end the program as the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);

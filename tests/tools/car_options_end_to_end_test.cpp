@@ -10,6 +10,7 @@
 #include "processing/ProcessDriver.h"
 #include "runfiles/CarFiles.h"
 #include "runfiles/LoadDataOps.h"
+#include "track/TrackHooks.h"
 #include "support/TestContext.h"
 
 #include <QFileInfo>
@@ -29,6 +30,7 @@ TEST(CarOptionsEndToEnd, LoadedCarFileAndEveryChannelGiveWheelAndEngineSpeedAndP
     AppContext &ctx = t.ctx();
     installRunFileHooks(ctx);
     installProcessingHooks(ctx);
+    installTrackHooks(ctx);
     ClearCurrentRun(ctx, true);
     t.prompts().answers = {Answer::Yes}; // process as it loads
     LoadDataFromFile(ctx, kExample + ".run");
