@@ -10,6 +10,7 @@
 #include "core/ErrorTrap.h"
 #include "core/GpsTimeText.h"
 #include "core/Notices.h"
+#include "processing/DecodeProgress.h"
 #include "processing/GpsMaths.h"
 
 #include <QStringList>
@@ -148,7 +149,6 @@ public:
 private:
     void readOptions();
     void bindChannels();
-    void progress(int64_t n);
     void ProcessGps();
     void ProcessNorm();
 
@@ -165,7 +165,7 @@ private:
     WheelTiming wheel;
     EngineTiming engine;
 
-    int64_t one = 0, five = 0, tenth = 1; // progress marks
+    DecodeProgress progress{0};
 
     float span1 = 5, span2 = 5;
     int32_t useWheelForRpm = 0;
@@ -220,17 +220,6 @@ void Tk40Run::bindChannels()
     digital = bind(ch::DigitalCh1);
     beacon = bind(ch::Beacon);
     sats = bind(ch::SatCount);
-}
-
-// n counts records from the run's first; the marks are fractions of its rows.
-void Tk40Run::progress(int64_t n)
-{
-    if (n == one)
-        DispProg(ctx, QStringLiteral("1%"));
-    else if (n == five)
-        DispProg(ctx, QStringLiteral("5%"));
-    else if (n % tenth == 0)
-        DispProg(ctx, QString::number(n / tenth * 10) + QLatin1Char('%'));
 }
 
 void Tk40Run::ProcessNorm()
@@ -343,9 +332,7 @@ void Tk40Run::decode()
         return;
     }
     bindChannels();
-    one = static_cast<int64_t>(kv::Int(run.Length / 100.0));
-    five = static_cast<int64_t>(kv::Int(run.Length / 20.0));
-    tenth = std::max<int64_t>(1, static_cast<int64_t>(kv::Int(run.Length / 10.0)));
+    progress = DecodeProgress(run.Length);
 
     // The same window and block test as the row count of AllocateRunArray,
     // so that the decoder fills exactly the rows reserved for the run.
@@ -354,7 +341,7 @@ void Tk40Run::decode()
     R = start;
     row = run.RunStart;
     while (R <= end && row <= run.RunEnd) {
-        progress(R - start);
+        progress.show(ctx, R - start); // records against the marks of the run's rows
         if (tk40InGpsWindow(start, end, R)) {
             if (tk40GpsBlockStartsAt(raw, R)) {
                 ++blockCount;
