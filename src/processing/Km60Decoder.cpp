@@ -5,7 +5,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Notices.h"
 #include "core/RunStore.h"
-#include "processing/DecodeProgress.h"
+#include "processing/DecoderSupport.h"
 #include "processing/GpsMaths.h"
 #include "processing/Tk40Decoder.h"
 
@@ -44,10 +44,6 @@ public:
     void decode();
 
 private:
-    struct Out {
-        float *col = nullptr; // from the run's first row
-        bool active = false;
-    };
     void ProcessGps();
     void ProcessNorm();
 
@@ -62,7 +58,8 @@ private:
     int64_t marker = -1;
     bool originSet = false;
     int64_t dropped = 0;
-    Out time, accLong, accLat, mph, kph, posX, posY;
+    ChannelOut time, accLong, accLat; // from the run's first row
+    FixChannels fix;
 };
 
 void Km60Run::ProcessNorm()
@@ -105,16 +102,10 @@ void Km60Run::ProcessGps()
             ++dropped;
             return;
         }
-        if (kph.active)
-            kph.col[fixRow] = kmh;
-        if (mph.active)
-            mph.col[fixRow] = kmh;
+        fix.putSpeed(fixRow, kmh);
         double x = 0, y = 0;
         GpsCoord_FractDegree(lat, lon, origin.Latitude, origin.Longitude, x, y);
-        if (posX.active)
-            posX.col[fixRow] = static_cast<float>(x);
-        if (posY.active)
-            posY.col[fixRow] = static_cast<float>(y);
+        fix.putPosition(fixRow, x, y);
     });
 }
 
@@ -130,17 +121,10 @@ void Km60Run::decode()
         ctx.DebugLog(QStringLiteral("Run ") + QString::number(runNo) + QStringLiteral(" has no rows to decode into"));
         return;
     }
-    const ChannelTable &v = ctx.vars;
-    auto bind = [&](int channel) {
-        return Out{s.RunData.column(v.column(channel)) + run.RunStart, v.active(channel)};
-    };
-    time = bind(ch::Time);
-    accLong = bind(ch::AccelLong);
-    accLat = bind(ch::AccelLat);
-    mph = bind(ch::SpeedMph);
-    kph = bind(ch::SpeedKph);
-    posX = bind(ch::PositionX);
-    posY = bind(ch::PositionY);
+    time = ChannelOut::bind(ctx, ch::Time, run.RunStart);
+    accLong = ChannelOut::bind(ctx, ch::AccelLong, run.RunStart);
+    accLat = ChannelOut::bind(ctx, ch::AccelLat, run.RunStart);
+    fix = FixChannels(ctx, run.RunStart);
     last = int64_t(run.RunEnd) - run.RunStart;
     const DecodeProgress progress(run.Length);
 

@@ -6,7 +6,7 @@
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
 #include "core/Notices.h"
-#include "processing/DecodeProgress.h"
+#include "processing/DecoderSupport.h"
 #include "processing/GpsMaths.h"
 #include "processing/Tk7Packets.h"
 #include "processing/UserChannels.h"
@@ -78,8 +78,8 @@ private:
 
     DecodeProgress progress{0};
 
-    Out time{}, accLong{}, accLat{}, rpm{}, mph{}, kph{}, posX{}, posY{}, beacon{}, speedAcc{}, posAcc{}, tow{},
-        serialBytes{};
+    Out time{}, accLong{}, accLat{}, rpm{}, mph{}, kph{}, beacon{}, speedAcc{}, posAcc{}, tow{}, serialBytes{};
+    FixChannels fix;
     Out frequency[4]{};
     Out adc[8]{};
     std::vector<float *> held; // every column but the no-data one
@@ -87,17 +87,11 @@ private:
 
 void Tk7Run::bindChannels()
 {
-    const ChannelTable &v = ctx.vars;
-    SampleMatrix &m = ctx.store.RunData;
-    auto bind = [&](int channel) { return m.column(v.column(channel)) + run.RunStart; };
-    time = bind(ch::Time);
-    accLong = bind(ch::AccelLong);
-    accLat = bind(ch::AccelLat);
-    rpm = bind(ch::EngineSpeed);
-    mph = bind(ch::SpeedMph);
-    kph = bind(ch::SpeedKph);
-    posX = bind(ch::PositionX);
-    posY = bind(ch::PositionY);
+    auto bind = [&](int channel) { return ChannelOut::bind(ctx, channel, run.RunStart).col; };
+    for (auto [out, channel] : {std::pair{&time, ch::Time}, {&accLong, ch::AccelLong}, {&accLat, ch::AccelLat},
+                                {&rpm, ch::EngineSpeed}, {&mph, ch::SpeedMph}, {&kph, ch::SpeedKph}})
+        *out = bind(channel);
+    fix = FixChannels(ctx, run.RunStart);
     beacon = bind(ch::Beacon);
     speedAcc = bind(ch::GpsSpeedAcc);
     posAcc = bind(ch::GpsPosAcc);
@@ -107,7 +101,8 @@ void Tk7Run::bindChannels()
         frequency[k] = bind(ch::Frequency1 + k);
     for (int k = 0; k < 8; ++k)
         adc[k] = bind(kAdcChannels[k]);
-    const int32_t noData = v.noDataColumn();
+    SampleMatrix &m = ctx.store.RunData;
+    const int32_t noData = ctx.vars.noDataColumn();
     for (int32_t c = 0; c < m.columns(); ++c)
         if (c != noData)
             held.push_back(m.column(c) + run.RunStart);
@@ -172,8 +167,7 @@ void Tk7Run::position(const uint8_t *payload)
     }
     double x = 0, y = 0;
     GpsCoord_FractDegree(p.latitude, p.longitude, origin.Latitude, origin.Longitude, x, y);
-    posX[markerRow] = static_cast<float>(x);
-    posY[markerRow] = static_cast<float>(y);
+    fix.putPosition(markerRow, x, y);
     posAcc[markerRow] = std::min(p.accuracy / 2, 1000.0f);
     holdAfterMarker(posAcc);
 }
@@ -184,14 +178,9 @@ void Tk7Run::gpsSpeed(const uint8_t *payload)
         return;
     const GpsSpeed s = DecodeGpsSpeed(payload);
     speedAcc[markerRow] = std::min(s.accuracy, 1000.0f);
-    // The KW60 takes its speed from the speed input alone. Both channels
-    // get km/h: the GPS speed step fills the rows between samples and
-    // writes mph afterwards.
-    if (tk7Build && s.accuracy < kUsableSpeedAccuracy) {
-        const float kmh = static_cast<float>(s.speed * 3600.0 / 1000.0);
-        kph[markerRow] = kmh;
-        mph[markerRow] = kmh;
-    }
+    // The KW60 takes its speed from the speed input alone.
+    if (tk7Build && s.accuracy < kUsableSpeedAccuracy)
+        fix.putSpeed(markerRow, static_cast<float>(s.speed * 3600.0 / 1000.0));
     holdAfterMarker(speedAcc);
 }
 
