@@ -17,6 +17,11 @@ inline Bytes &operator<<(Bytes &to, const Bytes &more)
     to.insert(to.end(), more.begin(), more.end());
     return to;
 }
+inline Bytes operator<<(Bytes &&to, const Bytes &more)
+{
+    to << more;
+    return std::move(to);
+}
 
 // A packet: the id, the payload and the check byte (their sum modulo 256).
 inline Bytes packet(uint8_t id, const Bytes &payload)
