@@ -5,7 +5,6 @@
 #include "core/AppContext.h"
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
-#include "core/Notices.h"
 #include "processing/DecoderSupport.h"
 #include "processing/GpsMaths.h"
 #include "processing/Tk7Packets.h"
@@ -29,6 +28,13 @@ constexpr float kUsableSpeedAccuracy = 1.8f; // m/s
 // this wiring.
 constexpr int kAdcChannels[] = {ch::PowerSupply,     ch::Analogue1 + 5, ch::Analogue1 + 6, ch::Analogue1 + 4,
                                 ch::Analogue1 + 3, ch::Analogue1 + 1, ch::Analogue1 + 2, ch::Analogue1};
+
+constexpr int kDecodedChannels[] = {
+    ch::Time,       ch::AccelLong,      ch::AccelLat,       ch::EngineSpeed,     ch::SpeedMph,       ch::SpeedKph,
+    ch::PositionX,  ch::PositionY,      ch::Analogue1,      ch::Analogue1 + 1,   ch::Analogue1 + 2,  ch::Analogue1 + 3,
+    ch::Analogue1 + 4, ch::Analogue1 + 5, ch::Analogue1 + 6, ch::PowerSupply,   ch::Frequency1,     ch::Frequency1 + 1,
+    ch::Frequency1 + 2, ch::Frequency1 + 3, ch::Beacon,     ch::GpsSpeedAcc,     ch::GpsPosAcc,      ch::GpsTimeOfWeek,
+    ch::SerialBytes};
 
 // One run's decoding. Rows are counted from RunStart; a row outside the
 // run's rows (a stamp older than the first) is never written.
@@ -82,7 +88,8 @@ private:
     FixChannels fix;
     Out frequency[4]{};
     Out adc[8]{};
-    std::vector<float *> held; // every column but the no-data one
+    std::vector<float *> held; // the columns written here, but the no-data one
+    QString identity;          // for Notes
 };
 
 void Tk7Run::bindChannels()
@@ -101,11 +108,16 @@ void Tk7Run::bindChannels()
         frequency[k] = bind(ch::Frequency1 + k);
     for (int k = 0; k < 8; ++k)
         adc[k] = bind(kAdcChannels[k]);
-    SampleMatrix &m = ctx.store.RunData;
-    const int32_t noData = ctx.vars.noDataColumn();
-    for (int32_t c = 0; c < m.columns(); ++c)
-        if (c != noData)
-            held.push_back(m.column(c) + run.RunStart);
+    // Only the decoder's channels can be non-zero while it runs (the
+    // others were cleared with the run's rows), so only they can carry.
+    std::vector<int32_t> columns;
+    for (int channel : kDecodedChannels)
+        columns.push_back(ctx.vars.column(channel));
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    for (int32_t c : columns)
+        if (c != ctx.vars.noDataColumn())
+            held.push_back(ctx.store.RunData.column(c) + run.RunStart);
 }
 
 // A row's channels that no packet of its sample has written yet are
@@ -217,7 +229,7 @@ void Tk7Run::packet(const PacketWalker::Step &step, const uint8_t *payload)
     case id::Identity: {
         const Identity who = DecodeSerialNumber(payload);
         ctx.store.DeviceSerialNumber = who.serial;
-        run.Notes += QStringLiteral(" Downloaded from logger serial #") + QString::number(who.serial) +
+        identity += QStringLiteral(" Downloaded from logger serial #") + QString::number(who.serial) +
                      QStringLiteral(", using firmware version ") + QString::number(who.versionA) +
                      QLatin1Char('-') + QString::number(who.versionB) + QLatin1Char('.');
         break;
@@ -269,26 +281,23 @@ void Tk7Run::decode()
     RunStore &s = ctx.store;
     run.Notes.clear();
     s.SavedGpsOrigin = s.GpsOrigin;
-    int64_t lastSample = -1, position = -1, sample = -1, errors = 0, packets = 0;
-    ScanRawDataTK7(ctx, runNo, lastSample, position, sample, errors, packets);
-    if (errors > 50)
-        HidePleaseWait(ctx);
-    run.Notes = QStringLiteral("Run Contains ") + QString::number(packets) +
-                QStringLiteral(" individual data samples, and ") + QString::number(errors) +
-                QStringLiteral(" data formatting errors.");
-
     tk7Build = ctx.flags.HardwareTK7;
     pulsesPerRev = kv::FindMin(kv::FindMax(GetConfig(ctx, ctx.paths.CarCfgPath, QStringLiteral("IgntionPulsesRev")),
                                            0.1f),
                                20.0f);
-    if (run.Length < 1 || run.RunStart < 1 || run.RunEnd > s.RunData.lastRow()) {
+    const bool hasRows = run.Length >= 1 && run.RunStart >= 1 && run.RunEnd <= s.RunData.lastRow();
+    if (hasRows) {
+        bindChannels();
+        last = int64_t(run.RunEnd) - run.RunStart;
+        progress = DecodeProgress(run.Length);
+    } else {
         ctx.DebugLog(QStringLiteral("Run ") + QString::number(runNo) + QStringLiteral(" has no rows to decode into"));
-        return;
+        last = -1; // every row is outside: the stream is only counted
     }
-    bindChannels();
-    last = int64_t(run.RunEnd) - run.RunStart;
-    progress = DecodeProgress(run.Length);
+    rowInRun = last >= 0;
 
+    // The walker is the pre-scan's, so the counts are the ones the scan
+    // gives and this one pass serves for both.
     PacketWalker walker(ctx, s.RawData, run.RawStart, run.RawEnd);
     PacketWalker::Step step;
     while (walker.next(step)) {
@@ -297,6 +306,11 @@ void Tk7Run::decode()
         else if (step.kind == PacketWalker::Kind::UnknownId && ctx.logging())
             ctx.DebugLog(QStringLiteral("No match for channel: ") + QString::number(step.id));
     }
+    run.Notes = QStringLiteral("Run Contains ") + QString::number(walker.packets()) +
+                QStringLiteral(" individual data samples, and ") + QString::number(walker.errors()) +
+                QStringLiteral(" data formatting errors.") + identity;
+    if (!hasRows)
+        return;
 
     if (row < last) {
         ctx.DebugLog(QStringLiteral("the run array hasn't been filed to the end.. so extending time vector ") +

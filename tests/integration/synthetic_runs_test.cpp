@@ -151,11 +151,12 @@ void expectMatchesTruth(Family family, const QString &base)
     }
     // The truth counts as a reader that does not know the serial-data
     // packet; without such packets the two agree.
-    if (has("scan_packets") && !truth.summary.count("fault"))
+    if (has("scan_packets") && !truth.summary.count("fault")) {
         EXPECT_TRUE(run.Notes.startsWith(QStringLiteral("Run Contains %1 individual data samples, and %2 data "
                                                         "formatting errors.")
                                              .arg(truth.summary.at("scan_packets"), truth.summary.at("scan_errors"))))
             << run.Notes.toStdString();
+    }
 }
 
 } // namespace
