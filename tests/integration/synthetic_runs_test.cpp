@@ -3,9 +3,7 @@
 // truth table claims must match within the stated tolerance.
 #include "core/ConfigFiles.h"
 #include "core/RunStore.h"
-#include "processing/Decoders.h"
 #include "processing/ProcessDriver.h"
-#include "processing/Tk40Decoder.h"
 #include "runfiles/LoadDataOps.h"
 #include "support/TempDir.h"
 #include "support/TestContext.h"
@@ -83,20 +81,6 @@ void prepare(TestContext &t, const QString &base)
     t.prompts().defaultAnswer = Answer::Yes;
 }
 
-// The run loaded without processing, its rows cleared and decoded alone:
-// the truth says what the decoder leaves, before the derived channels.
-void decodeOnly(AppContext &ctx)
-{
-    WipeRunData(ctx, 1);
-    const BuildFlags &f = ctx.flags;
-    if (f.HardwareTK40)
-        ConvertRawToRunData_TK40(ctx, 1);
-    else if (f.HardwareKM60)
-        ConvertRawToRunData_KM60(ctx, 1);
-    else
-        ConvertRawToRunData_TK7(ctx, 1);
-}
-
 // base: the run's files without their endings.
 void expectMatchesTruth(Family family, const QString &base)
 {
@@ -104,10 +88,11 @@ void expectMatchesTruth(Family family, const QString &base)
     TestContext t(family, Vehicle::Car);
     prepare(t, base);
     AppContext &ctx = t.ctx();
+    // The truth is the decoder's alone: load without processing, then decode.
     t.prompts().defaultAnswer = Answer::No;
     LoadDataFromFile(ctx, base + ".run");
     ASSERT_EQ(ctx.store.NumRuns, 1) << t.prompts().texts().join('\n').toStdString();
-    decodeOnly(ctx);
+    DecodeRunOnly(ctx, 1);
     const RunRecord &run = ctx.store.run(1);
     EXPECT_EQ(run.Length, truth.summary.at("rows").toInt()) << "rows";
 

@@ -1,39 +1,12 @@
-#include "RunTool.h"
-
-#include "runfiles/RunFileFormat.h"
-#include "support/TempDir.h"
+#include "RunToolHarness.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A plain TK40 raw run of n records.
-QString tk40Run(const TempDir &dir, const QString &name, int n)
-{
-    std::vector<uint8_t> records(size_t(n) * 8, 0);
-    return dir.write(name, runfile::encodeRecordRun(runfile::TK40Raw, {}, records.data(), n));
-}
-
-struct Result {
-    int status;
-    QByteArray out, err;
-};
-
-Result run(const QStringList &args)
-{
-    char *outBuf = nullptr, *errBuf = nullptr;
-    size_t outLen = 0, errLen = 0;
-    FILE *out = open_memstream(&outBuf, &outLen);
-    FILE *err = open_memstream(&errBuf, &errLen);
-    const int status = runTool(args, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    Result r{status, QByteArray(outBuf, qsizetype(outLen)), QByteArray(errBuf, qsizetype(errLen))};
-    std::free(outBuf);
-    std::free(errBuf);
-    return r;
-}
+using Result = RunToolResult;
+Result run(const QStringList &args) { return runRunTool(args); }
 
 } // namespace
 
