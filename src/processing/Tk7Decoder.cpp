@@ -140,7 +140,11 @@ void Tk7Run::timeStamp(const uint8_t *payload, int64_t pos)
         if (!rowInRun)
             break;
         time[row] = static_cast<float>(row / 100.0);
-        if (t.kind == TimeStep::InStep && row > 0)
+        // A sample after a long gap takes the next row and carries like any
+        // other: once the stamps are 10 or more ahead of the count they stay
+        // so, and without the carry every channel sent less often than each
+        // sample would read 0 between its packets for the rest of the run.
+        if (row > 0)
             holdFromRowBefore();
         break;
     case TimeStep::Filled:

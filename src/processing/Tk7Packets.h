@@ -113,7 +113,7 @@ struct TimeStep {
     enum Kind : uint8_t {
         InStep,     // the next sample: row gets its time, and what it lacks from the row before
         Filled,     // fewer than 10 samples missing: rows fillFrom..row get their times
-        Compressed, // 10 or more missing: the sample takes the next row, with its time
+        Compressed, // 10 or more missing: the sample takes the next row, as InStep
         Reused,     // a repeated or slightly earlier stamp: back to its row, nothing written
         Ignored     // 10 or more samples back: the row stays
     };

@@ -81,8 +81,9 @@ TEST_F(Tk7DecoderTest, TimeStampsPlaceSamplesAndCarryValues)
          Bytes{} << stamp(100) << kAccelA << stamp(101) << stamp(102) << kAccelB, {0, 0.01f, 0.02f}, {-0.5f, -0.5f, 2}},
         {"one missing", Bytes{} << stamp(100) << kAccelA << stamp(101) << stamp(103),
          {0, 0.01f, 0.02f, 0.03f}, {-0.5f, -0.5f, none, none}},
-        {"ten missing close up", Bytes{} << stamp(100) << kAccelA << stamp(101) << stamp(112) << stamp(113),
-         {0, 0.01f, 0.02f, 0.03f}, {-0.5f, -0.5f, none, none}},
+        // Ten or more missing close up, and the rows carry on as usual.
+        {"ten missing", Bytes{} << stamp(100) << kAccelA << stamp(101) << stamp(112) << stamp(113),
+         {0, 0.01f, 0.02f, 0.03f}, {-0.5f, -0.5f, -0.5f, -0.5f}},
         {"repeated", Bytes{} << stamp(100) << kAccelA << stamp(101) << stamp(101) << kAccelB,
          {0, 0.01f}, {-0.5f, 2}},
         {"ten back", Bytes{} << stamp(100) << kAccelA << stamp(101) << stamp(90) << kAccelB << stamp(102),
