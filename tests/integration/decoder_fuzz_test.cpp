@@ -13,6 +13,7 @@
 #include "runfiles/RunFileFormat.h"
 #include "support/TempDir.h"
 #include "support/TestContext.h"
+#include "track/TrackHooks.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -125,6 +126,7 @@ public:
                 SetConfig(ctx, ctx.paths.AnalysisCfgPath, ctx.vars.entry(c).Name, -1);
         installRunFileHooks(ctx);
         installProcessingHooks(ctx);
+        installTrackHooks(ctx); // the pipeline whole, track map included
         t.prompts().defaultAnswer = Answer::No; // loaded, processed below
         const QByteArray around = f == Family::KM60 ? exampleBody("km60_seed1.run").left(8 * 40)
                                                     : exampleBody("tk7_seed1.run").left(600);
