@@ -21,20 +21,20 @@ using namespace tk7;
 // they arrive 1 to 39 rows after it; the accuracies stand for 250 rows.
 constexpr int64_t kGpsWindow = 39;
 constexpr int64_t kAccuracyHold = 250;
-constexpr float kUsableAccuracy = 150;    // m: a position at or above it is no fix
+constexpr float kUsableAccuracy = 150;       // m: a position at or above it is no fix
 constexpr float kUsableSpeedAccuracy = 1.8f; // m/s
 
 // Channels of the analogue ids 20 to 27, in id order; stored runs depend on
 // this wiring.
-constexpr int kAdcChannels[] = {ch::PowerSupply,     ch::Analogue1 + 5, ch::Analogue1 + 6, ch::Analogue1 + 4,
+constexpr int kAdcChannels[] = {ch::PowerSupply,   ch::Analogue1 + 5, ch::Analogue1 + 6, ch::Analogue1 + 4,
                                 ch::Analogue1 + 3, ch::Analogue1 + 1, ch::Analogue1 + 2, ch::Analogue1};
 
+// Every channel the decoder writes.
 constexpr int kDecodedChannels[] = {
-    ch::Time,       ch::AccelLong,      ch::AccelLat,       ch::EngineSpeed,     ch::SpeedMph,       ch::SpeedKph,
-    ch::PositionX,  ch::PositionY,      ch::Analogue1,      ch::Analogue1 + 1,   ch::Analogue1 + 2,  ch::Analogue1 + 3,
-    ch::Analogue1 + 4, ch::Analogue1 + 5, ch::Analogue1 + 6, ch::PowerSupply,   ch::Frequency1,     ch::Frequency1 + 1,
-    ch::Frequency1 + 2, ch::Frequency1 + 3, ch::Beacon,     ch::GpsSpeedAcc,     ch::GpsPosAcc,      ch::GpsTimeOfWeek,
-    ch::SerialBytes};
+    ch::Time, ch::AccelLong, ch::AccelLat, ch::EngineSpeed, ch::SpeedMph, ch::SpeedKph, ch::PositionX, ch::PositionY,
+    ch::Analogue1, ch::Analogue1 + 1, ch::Analogue1 + 2, ch::Analogue1 + 3, ch::Analogue1 + 4, ch::Analogue1 + 5,
+    ch::Analogue1 + 6, ch::PowerSupply, ch::Frequency1, ch::Frequency1 + 1, ch::Frequency1 + 2, ch::Frequency1 + 3,
+    ch::Beacon, ch::GpsSpeedAcc, ch::GpsPosAcc, ch::GpsTimeOfWeek, ch::SerialBytes};
 
 // One run's decoding. Rows are counted from RunStart; a row outside the
 // run's rows (a stamp older than the first) is never written.
