@@ -10,6 +10,7 @@
 #include "core/ui/QtServices.h"
 #include "core/ui/QtStartup.h"
 #include "core/ui/frmSetActiveVariables.h"
+#include "graphs/ui/GraphWindows.h"
 #include "processing/ProcessDriver.h"
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
@@ -106,6 +107,8 @@ int main(int argc, char *argv[])
     };
 
     addTrackWindows(parts);
+    installGraphWindows(ctx, parts);
+
     QtStartupWindows windows(ctx, parts);
     // The start-up notices must not end the program as the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
