@@ -17,12 +17,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 
 using namespace track;
 
@@ -256,4 +260,35 @@ TEST(TableWindowsInTheMainWindow, OpenFromTheMenusAndComeBackWithTheAnalysisFile
     main.click("mnuFileExit");
     EXPECT_EQ(GetConfig(ctx, ctx.paths.AnalysisCfgPath, "ShowLapSectorTimes"), 1.0f);
     EXPECT_GT(readLapSectorTimesPlace(ctx).width, 0);
+}
+
+// A left press on a column's header selects the column and pops the column
+// menu up; its Delete Measurement empties that column.
+TEST(frmTrackMeasurementsWindow, HeaderPressOpensTheColumnMenu)
+{
+    ensureApplication();
+    TestContext t;
+    AppContext &ctx = t.ctx();
+    SetAvailableVars(ctx);
+    ctx.store.MeasurementDefs[2] = {"Change in", ctx.vars.entry(ch::Time).Name, "A", "B"};
+    frmTrackMeasurements w(ctx);
+    w.show();
+    QHeaderView *header = w.BPGrid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(1) + 5, 5);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions())
+                shown += a->text() + ";";
+            if (QAction *del = menu->findChild<QAction *>("MnuDel"))
+                del->trigger();
+            menu->close();
+        }
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(header->viewport()->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    EXPECT_EQ(shown, "Add New Measurement;Delete Measurement;");
+    EXPECT_EQ(ctx.store.MeasurementDefs[2], MeasurementDef{});
+    EXPECT_EQ(w.BPGrid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "");
 }

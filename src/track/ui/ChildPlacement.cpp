@@ -31,13 +31,14 @@ void placeWindow(QWidget *window, const TwipsRect &place, QSize defaultSize)
             twipsToPixelsY(frame, place.height));
     if (r.width() <= 0 || r.height() <= 0)
         r.setSize(defaultSize);
+    // A child's place is within the main window's area; on the screen it
+    // lies where that area puts it.
+    QRect onScreen = r;
+    if (!frame->isWindow() && frame->parentWidget())
+        onScreen.moveTopLeft(frame->parentWidget()->mapToGlobal(r.topLeft()));
     bool shows = false;
-    if (!frame->isWindow() && frame->parentWidget()) {
-        shows = frame->parentWidget()->rect().intersects(r);
-    } else {
-        for (const QScreen *screen : QGuiApplication::screens())
-            shows |= screen->availableGeometry().intersects(r);
-    }
+    for (const QScreen *screen : QGuiApplication::screens())
+        shows |= screen->availableGeometry().intersects(onScreen);
     if (!shows)
         r.moveTopLeft(frame->isWindow() && QGuiApplication::primaryScreen()
                           ? QGuiApplication::primaryScreen()->availableGeometry().topLeft()

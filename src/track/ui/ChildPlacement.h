@@ -16,8 +16,8 @@ namespace trackui {
 QWidget *frameOf(QWidget *window);
 TwipsRect placeOf(QWidget *window);
 // Puts the frame at the place. A width or height of 0 (or less) gives
-// defaultSize; a place that lies off the area the frame can show in (the
-// main window's child area, or every screen) gives the top left corner.
+// defaultSize; a place off every screen gives the top left corner (of the
+// main window's child area, or of the screen).
 void placeWindow(QWidget *window, const TwipsRect &place, QSize defaultSize);
 // 0 normal, 1 minimised, 2 maximised, as the analysis file keeps it.
 int16_t windowStateOf(QWidget *window);

@@ -2,11 +2,11 @@
 
 #include "core/ui/ScreenTwips.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <cmath>
@@ -127,6 +127,9 @@ TableGridView::TableGridView(track::TableGrid &grid, bool labelsInHeader, const 
     verticalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalHeader()->setVisible(labelsInHeader);
+    // The headers keep their look whatever the view has selected.
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
 
     // The rows are as high as the font needs, kept in whole pixels so the
     // grid's heights add up to what the screen shows.
@@ -136,7 +139,7 @@ TableGridView::TableGridView(track::TableGrid &grid, bool labelsInHeader, const 
     m_grid.setMetrics(&m_metrics);
 
     connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex &) {
-        if (!(QApplication::mouseButtons() & Qt::LeftButton))
+        if (m_pressedButton != Qt::LeftButton)
             return;
         takeSelection();
         emit leftPressed(m_grid.Row, m_grid.Col, m_grid.RowSel, m_grid.ColSel);
@@ -145,6 +148,8 @@ TableGridView::TableGridView(track::TableGrid &grid, bool labelsInHeader, const 
         takeSelection();
         emit cellClicked(m_grid.Row, m_grid.Col, m_grid.RowSel, m_grid.ColSel);
     });
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this,
             [this](int section) { headerPressed(Qt::Horizontal, section); });
     connect(verticalHeader(), &QHeaderView::sectionPressed, this,
@@ -183,9 +188,30 @@ void TableGridView::takeSelection()
     m_grid.ColSel = m_model->gridCol(right);
 }
 
+void TableGridView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedButton = event->button();
+    QTableView::mousePressEvent(event);
+    m_pressedButton = Qt::NoButton;
+}
+
+// The button of a press on a header, for the header's sectionPressed.
+bool TableGridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressedButton = static_cast<QMouseEvent *>(event)->button();
+        // The header handles the press after this filter; the button stays
+        // known until the next event reaches the filter.
+    } else if (m_pressedButton != Qt::NoButton &&
+               (watched == horizontalHeader()->viewport() || watched == verticalHeader()->viewport())) {
+        m_pressedButton = Qt::NoButton;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void TableGridView::headerPressed(Qt::Orientation orientation, int section)
 {
-    if (!(QApplication::mouseButtons() & Qt::LeftButton))
+    if (m_pressedButton != Qt::LeftButton)
         return;
     const int lastRow = m_grid.rows() - 1, lastCol = m_grid.cols() - 1;
     if (orientation == Qt::Horizontal) {

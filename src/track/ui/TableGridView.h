@@ -76,6 +76,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applySizes();
@@ -85,4 +87,5 @@ private:
     TableGridModel *m_model;
     WidgetTextMetrics m_metrics;
     bool m_labelsInHeader;
+    Qt::MouseButton m_pressedButton = Qt::NoButton; // of the press being handled
 };
