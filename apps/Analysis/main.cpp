@@ -9,6 +9,7 @@
 #include "core/ui/QtProgress.h"
 #include "core/ui/QtServices.h"
 #include "core/ui/QtStartup.h"
+#include "graphs/ui/GraphWindows.h"
 #include "processing/ProcessDriver.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
@@ -78,6 +79,8 @@ int main(int argc, char *argv[])
     };
 
     addTrackWindows(parts);
+    installGraphWindows(ctx, parts);
+
     QtStartupWindows windows(ctx, parts);
     // The start-up notices must not end the program as the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
