@@ -25,7 +25,8 @@ public:
     // The "Generating Graphs...." frame over the grid.
     virtual void showGeneratingFrame(bool shown) = 0;
     // The column menu at the pointer ("Add New Measurement", "Delete
-    // Measurement"); its items call AddMeasurement and DeleteMeasurement.
+    // Measurement"); its items call AddMeasurement and DeleteMeasurement on
+    // the grid's current column.
     virtual void popUpResultsMenu() = 0;
     // The add-measurement dialog, modal, writing the definition of the
     // column; true when it wrote one.

@@ -23,10 +23,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTimer>
 
 using namespace track;
 
@@ -275,19 +275,20 @@ TEST(frmTrackMeasurementsWindow, HeaderPressOpensTheColumnMenu)
     w.show();
     QHeaderView *header = w.BPGrid->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(1) + 5, 5);
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            for (QAction *a : menu->actions())
-                shown += a->text() + ";";
-            if (QAction *del = menu->findChild<QAction *>("MnuDel"))
-                del->trigger();
-            menu->close();
-        }
-    });
+    // A mouse of the test's own: the application's would outlive the
+    // application made on first use and fail at exit.
+    const QPointingDevice mouse(QStringLiteral("test mouse"), 2, QInputDevice::DeviceType::Mouse,
+                                QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(header->viewport()->mapToGlobal(at)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, &mouse);
     QApplication::sendEvent(header->viewport(), &press);
+    QString shown;
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction *a : menu->actions())
+        shown += a->text() + ";";
+    menu->findChild<QAction *>("MnuDel")->trigger();
+    menu->close();
     EXPECT_EQ(shown, "Add New Measurement;Delete Measurement;");
     EXPECT_EQ(ctx.store.MeasurementDefs[2], MeasurementDef{});
     EXPECT_EQ(w.BPGrid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "");

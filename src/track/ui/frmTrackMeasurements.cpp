@@ -159,7 +159,9 @@ void frmTrackMeasurements::showGeneratingFrame(bool shown)
         GeneratingGraphsFrame->raise();
 }
 
-void frmTrackMeasurements::popUpResultsMenu() { mnuResults->exec(QCursor::pos()); }
+// The menu stays up after the press; its items act on the grid's current
+// column, which the press has left on the pressed column.
+void frmTrackMeasurements::popUpResultsMenu() { mnuResults->popup(QCursor::pos()); }
 
 bool frmTrackMeasurements::showAddMeasurement(int32_t column)
 {
