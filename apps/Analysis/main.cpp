@@ -92,6 +92,7 @@ int main(int argc, char *argv[])
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
     installTrackHooks(ctx);
+    installTrackWindowHooks(ctx);
 
     // The one serial port of the program, open only while a device action runs.
     QtSerialTransport serialPort;
