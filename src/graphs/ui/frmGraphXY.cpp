@@ -31,9 +31,6 @@ void DropDownList::showPopup()
     QComboBox::showPopup();
 }
 
-namespace {
-
-// Shows a list control's entries and selection.
 void showList(QComboBox *box, const graphs::ListControl &list)
 {
     QStringList shown;
@@ -45,6 +42,8 @@ void showList(QComboBox *box, const graphs::ListControl &list)
     }
     box->setCurrentIndex(list.selected < box->count() ? list.selected : -1);
 }
+
+namespace {
 
 void showText(QLineEdit *edit, const QString &text)
 {

@@ -30,6 +30,9 @@ public:
     void showPopup() override;
 };
 
+// Shows a list control's entries and selection in a drop-down list.
+void showList(QComboBox *box, const graphs::ListControl &list);
+
 // The XY graph window. Its logic is graphs::GraphXY; this class binds the
 // settings to the controls (every user change goes through the settings'
 // handler methods, after which the controls show the settings again) and

@@ -75,18 +75,6 @@ void showText(QLineEdit *edit, const QString &text)
         edit->setText(text);
 }
 
-void showList(QComboBox *box, const graphs::ListControl &list)
-{
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-        shown << box->itemText(i);
-    if (shown != list.entries) {
-        box->clear();
-        box->addItems(list.entries);
-    }
-    box->setCurrentIndex(list.selected < box->count() ? list.selected : -1);
-}
-
 int16_t buttonCode(Qt::MouseButtons buttons)
 {
     int16_t code = 0;
