@@ -37,11 +37,7 @@ struct Fresh {
 
 int main()
 {
-    synth::ScenarioOptions o;
-    o.seed = 1;
-    o.minutes = 30;
-    o.gpsHz = 10;
-    const synth::Scenario sc = synth::simulate(o);
+    const synth::Scenario sc = thirtyMinuteRun();
 
     constexpr int kRounds = 3;
     double mapFirst = 0, mapBest = 1e9, lapFirst = 0, lapBest = 1e9, courseBest = 1e9, copyBest = 1e9;
