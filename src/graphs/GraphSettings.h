@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphs/ChartSupport.h"
 #include "graphs/GraphTypes.h"
 
 #include <QString>
@@ -7,31 +8,12 @@
 #include <array>
 
 class AppContext;
-class ChannelTable;
 
 namespace runfile {
 struct GraphViewState;
 }
 
 namespace graphs {
-
-// A drop-down list: its entries and the selected one (-1: none).
-struct ListControl {
-    QStringList entries;
-    int32_t selected = -1;
-
-    // The selected entry's text, "" with none selected.
-    QString text() const;
-    // The list holds only text, selected (how lists are restored: the full
-    // choice is offered again when the list is opened).
-    void setOnly(const QString &text);
-
-    bool operator==(const ListControl &) const = default;
-};
-
-// Refills a channel list with the active channels in channel order, none
-// selected; returns the entry named keep, or -1.
-int32_t fillChannelList(const ChannelTable &vars, ListControl &list, const QString &keep);
 
 // The Setup controls of one series.
 struct SeriesSettings {
@@ -156,9 +138,6 @@ private:
     // A control of series i whose change runs no handler.
     template <class T>
     void setPlain(int i, T SeriesSettings::*control, const T &value);
-    // The name of the run a run box names ("" for none).
-    QString runNameOf(const QString &axisRun) const;
-
     const AppContext &m_ctx;
 };
 

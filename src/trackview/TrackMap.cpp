@@ -167,7 +167,7 @@ void TrackMap::TrackTab_Click()
 void TrackMap::refillChannelList(graphs::ListControl &list, bool withNoColourCoding) const
 {
     const QString remembered = list.text();
-    list.selected = graphs::fillChannelList(m_ctx.vars, list, remembered);
+    list.selected = graphs::fillChannelList(m_ctx, list, remembered);
     if (withNoColourCoding) {
         list.entries << kNoColourCoding;
         if (remembered == kNoColourCoding)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/GraphSettings.h"
+#include "graphs/ChartSupport.h"
 #include "trackview/DisplaySlots.h"
 #include "trackview/MapPoints.h"
 #include "trackview/MapGeometry.h"

@@ -6,7 +6,6 @@
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/ui/ScreenTwips.h"
-#include "graphs/ui/WindowPlacement.h"
 #include "runfiles/ViewBlocks.h"
 
 #include <QCheckBox>
@@ -14,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -24,51 +24,11 @@
 using graphs::GraphSettings;
 using graphs::kSeries;
 
-void DropDownList::showPopup()
-{
-    if (onDropDown)
-        onDropDown();
-    QComboBox::showPopup();
-}
-
-void showList(QComboBox *box, const graphs::ListControl &list)
-{
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-        shown << box->itemText(i);
-    if (shown != list.entries) {
-        box->clear();
-        box->addItems(list.entries);
-    }
-    box->setCurrentIndex(list.selected < box->count() ? list.selected : -1);
-}
-
-namespace {
-
-void showText(QLineEdit *edit, const QString &text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
-
-QCheckBox *checkBox(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-// Hidden controls keep their place, as they do under a covering frame.
-void keepPlaceWhenHidden(QWidget *w)
-{
-    QSizePolicy p = w->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(p);
-}
-
-QLabel *heading(const char *text, QWidget *parent) { return new QLabel(QString::fromLatin1(text), parent); }
-
-} // namespace
+using chartui::checkBox;
+using chartui::heading;
+using chartui::keepPlaceWhenHidden;
+using chartui::showList;
+using chartui::showText;
 
 frmGraphXY::frmGraphXY(AppContext &ctx, int32_t slot, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
@@ -454,19 +414,12 @@ draw::DrawSurface &frmGraphXY::graphBox() { return GraphBox->surface(); }
 
 void frmGraphXY::placeGraphBox(const graphs::GraphBoxPlace &place, float windowWidth)
 {
-    const int w = twipsToPixelsX(this, windowWidth);
-    const int tabHeight = GraphTab->sizeHint().height();
-    GraphTab->setGeometry(0, 0, w, tabHeight);
-    // The plot sits below the tab strip, however tall the style draws it.
-    const int top = std::max(twipsToPixelsY(this, place.Top), tabHeight + 2);
-    const int shift = top - twipsToPixelsY(this, place.Top);
-    GraphBox->setGeometry(twipsToPixelsX(this, place.Left), top, twipsToPixelsX(this, place.Width),
-                          std::max(twipsToPixelsY(this, place.Height) - shift, 0));
-    const QRect below(0, tabHeight, width(), std::max(height() - tabHeight, 0));
+    const QRect below = chartui::placeTabsAndPlot(this, GraphTab, GraphBox, place, windowWidth);
     SetupFrame->setGeometry(below);
     OptionsFrame->setGeometry(below);
     const QSize bar = ToolBarFrame->sizeHint();
-    ToolBarFrame->setGeometry(std::max(w - bar.width(), 0), 0, bar.width(), bar.height());
+    ToolBarFrame->setGeometry(std::max(twipsToPixelsX(this, windowWidth) - bar.width(), 0), 0, bar.width(),
+                              bar.height());
     ToolBarFrame->raise();
 }
 
@@ -489,13 +442,13 @@ void frmGraphXY::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void frmGraphXY::closeWindow() { closeThroughFrame(this); }
+void frmGraphXY::closeWindow() { chartui::closeChild(this); }
 
 std::any frmGraphXY::viewState() const
 {
     runfile::GraphViewState state;
     m_graph->viewState(state);
-    state.Placement = placementOf(this);
+    state.Placement = chartui::placementOf(chartui::placementTarget(this));
     return state;
 }
 
@@ -505,5 +458,5 @@ void frmGraphXY::applyViewState(const std::any &value)
     if (!state)
         return;
     m_graph->applyViewState(*state);
-    applyPlacement(this, state->Placement);
+    chartui::applyPlacement(chartui::placementTarget(this), state->Placement);
 }

@@ -2,6 +2,7 @@
 
 #include "core/WindowRegistry.h"
 #include "graphs/GraphXY.h"
+#include "graphs/ui/ChartWindowSupport.h"
 
 #include <QComboBox>
 #include <QWidget>
@@ -19,19 +20,6 @@ class QPushButton;
 class QScrollArea;
 class QTabBar;
 class QToolButton;
-
-// A drop-down list that says when it is about to open, so its entries can be
-// filled afresh first.
-class DropDownList : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override;
-};
-
-// Shows a list control's entries and selection in a drop-down list.
-void showList(QComboBox *box, const graphs::ListControl &list);
 
 // The XY graph window. Its logic is graphs::GraphXY; this class binds the
 // settings to the controls (every user change goes through the settings'

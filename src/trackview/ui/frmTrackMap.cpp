@@ -4,7 +4,6 @@
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/ui/ScreenTwips.h"
-#include "graphs/ui/WindowPlacement.h"
 #include "graphs/ui/frmGraphXY.h"
 #include "runfiles/ViewBlocks.h"
 #include "trackview/ui/TrackMapArtwork.h"
@@ -69,10 +68,11 @@ QToolButton *pictureButton(const char *name, const char *tip, QWidget *parent)
     return b;
 }
 
+// A row's box, which the all-slots row and rows not made yet lack.
 void showText(QLineEdit *edit, const QString &text)
 {
-    if (edit && edit->text() != text)
-        edit->setText(text);
+    if (edit)
+        chartui::showText(edit, text);
 }
 
 int16_t buttonCode(Qt::MouseButtons buttons)
@@ -256,13 +256,13 @@ void frmTrackMap::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void frmTrackMap::closeWindow() { closeThroughFrame(this); }
+void frmTrackMap::closeWindow() { chartui::closeChild(this); }
 
 std::any frmTrackMap::viewState() const
 {
     runfile::TrackMapViewState state;
     m_map->viewState(state);
-    state.Placement = placementOf(this);
+    state.Placement = chartui::placementOf(chartui::placementTarget(this));
     return state;
 }
 
@@ -273,7 +273,7 @@ void frmTrackMap::applyViewState(const std::any &value)
         return;
     // The window takes its place first, so that the view it is then given is
     // the view of the map size it was saved at.
-    applyPlacement(this, state->Placement);
+    chartui::applyPlacement(chartui::placementTarget(this), state->Placement);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     act([&](TrackMap &m) { m.applyViewState(*state); });
 }
@@ -331,9 +331,9 @@ void frmTrackMap::showState()
     TrackTab->setCurrentIndex(m.SelectedTab);
     OptionsScreenFrame->setVisible(m.OptionsScreenVisible);
     ShowVariable->setChecked(o.ShowVariable);
-    showList(VarToAdd, o.VarToAdd);
+    chartui::showList(VarToAdd, o.VarToAdd);
     showText(NumOfTicks, o.NumOfTicks);
-    showList(MapColorVar, o.MapColorVar);
+    chartui::showList(MapColorVar, o.MapColorVar);
     ShowGVectors->setChecked(o.ShowGVectors);
     ReverseGVectors->setChecked(o.ReverseGVectors);
     ShowReferenceLap->setChecked(o.ShowReferenceLap);
@@ -341,7 +341,7 @@ void frmTrackMap::showState()
     AutoPan->setEnabled(o.AutoPanEnabled);
     showText(RunsDisplayed, o.RunsDisplayed);
     for (size_t i = 0; i < DashVar.size(); ++i)
-        showList(DashVar[i], o.DashVar[i]);
+        chartui::showList(DashVar[i], o.DashVar[i]);
 
     for (size_t s = 0; s < SlotRows.size(); ++s) {
         const SlotRowControls &c = SlotRows[s];

@@ -2,6 +2,7 @@
 
 #include "core/WindowRegistry.h"
 #include "core/ui/frmMain.h"
+#include "graphs/ui/ChartWindowSupport.h"
 #include "graphs/GraphXY.h"
 #include "trackview/TrackMap.h"
 
@@ -11,7 +12,6 @@
 #include <memory>
 
 class AppContext;
-class DropDownList;
 class PictureBox;
 class QCheckBox;
 class QFrame;

@@ -5,7 +5,7 @@
 #include "common/drawing/ui/PictureBox.h"
 #include "core/ui/ScreenTwips.h"
 #include "core/SlotColours.h"
-#include "graphs/ui/frmGraphXY.h"
+#include "graphs/ui/ChartWindowSupport.h"
 #include "trackview/ui/TrackMapArtwork.h"
 #include "trackview/ui/frmTrackMap.h"
 
