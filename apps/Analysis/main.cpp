@@ -19,6 +19,7 @@
 #include "runfiles/LoadDataOps.h"
 #include "track/TrackHooks.h"
 #include "track/ui/TrackWindows.h"
+#include "trackview/ui/TrackMapWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -109,6 +110,7 @@ int main(int argc, char *argv[])
 
     addTrackWindows(parts);
     installGraphWindows(ctx, parts);
+    installTrackMapWindow(ctx, parts);
 
     QtStartupWindows windows(ctx, parts);
     // The start-up notices must not end the program as the last window closes.
