@@ -127,7 +127,7 @@ TEST_F(TrackMapWindowTest, OpensFromItsMenuItemDrawsItsSlotsAndCloses)
     w->ZoomIn->click();
     EXPECT_FLOAT_EQ(w->trackMap().View.ViewScale, scale / 1.2f);
 
-    w->trackMap().Playing[0] = true;
+    w->trackMap().play.Playing[0] = true;
     w->closeWindow();
     QApplication::processEvents();
     EXPECT_FALSE(ctx().windows.TrackMapOpen());
