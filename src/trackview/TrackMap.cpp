@@ -616,6 +616,8 @@ void TrackMap::ReDraw()
         m_view.showState();
         ScrollEventsEnabled = true;
         VehicleMarksDrawn = false;
+        m_markDrawn.fill(false);
+        m_vectorsDrawn.fill(false);
         map.DrawWidth = 1;
     });
 }

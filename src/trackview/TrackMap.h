@@ -89,8 +89,8 @@ public:
     virtual void repaintGraphs() = 0;
     // Lets every pending window event run, the user's included, waiting for
     // them for at most `seconds` (blocked, never spinning). False when the
-    // window was closed meanwhile: the caller then leaves at once, touching
-    // nothing of the window.
+    // window was closed (or the program quits) meanwhile: the caller then
+    // leaves at once, touching nothing of the window.
     virtual bool letEventsRunFor(double seconds)
     {
         (void)seconds;
@@ -271,8 +271,10 @@ private:
     // The pick of the nearest rows at (MouseX, MouseY), drawn and taken
     // away again by the same call.
     void HighlightNearestPointToCursor(bool drawing);
-    // The playback loop: runs until no slot plays.
+    // The playback loop: runs until no slot plays. playLoop is its body;
+    // false when the window closed during a wait.
     void SyncedPlay();
+    bool playLoop();
     void startButton(PlayButton button, int32_t index);
     void markerJump(int32_t index, bool forward);
     // Moves a slot to `seconds` into its run (the nearer row), held within

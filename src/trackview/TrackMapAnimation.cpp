@@ -19,9 +19,11 @@ namespace trackview {
 
 namespace {
 
+// A channel's column; a channel that is off reads the no-data column.
 const float *columnOf(const AppContext &ctx, int channel)
 {
-    return ctx.store.RunData.column(ctx.vars.column(channel));
+    const ChannelTable &vars = ctx.vars;
+    return ctx.store.RunData.column(vars.entry(channel).Active ? vars.column(channel) : vars.noDataColumn());
 }
 
 void pen(draw::DrawSurface &s, uint32_t colour, int32_t width, int16_t fill)
@@ -95,6 +97,9 @@ void TrackMap::UpdateRunAnimation()
         }
         m_markDrawn.fill(false);
         m_vectorsDrawn.fill(false);
+        // From here on the flags say which figures are on the map, also when
+        // a step below fails.
+        VehicleMarksDrawn = true;
 
         const float *px = columnOf(m_ctx, ch::PositionX), *py = columnOf(m_ctx, ch::PositionY);
         for (int32_t s = 0; s < n; ++s) {
@@ -107,6 +112,8 @@ void TrackMap::UpdateRunAnimation()
                 const MapTransform t = transform();
                 autoPan(whole(t.XPos2Screen(px[r], py[r])), whole(t.YPos2Screen(px[r], py[r])), map.ScaleWidth,
                         map.ScaleHeight);
+                // A repaint left a fresh map: nothing of this frame is on it.
+                VehicleMarksDrawn = true;
             }
             // The view may have moved.
             const MapTransform t = transform();
@@ -163,7 +170,6 @@ void TrackMap::UpdateRunAnimation()
         }
         for (int32_t s = 0; s < n; ++s)
             w.LastAnimationIndex[size_t(s)] = w.AnimationIndex[size_t(s)];
-        VehicleMarksDrawn = true;
     });
 }
 

@@ -58,6 +58,21 @@ void TrackMap::StopButton_Click(int32_t index)
 void TrackMap::SyncedPlay()
 {
     m_ctx.DebugLog(QStringLiteral("syned play called in track map form"));
+    bool open = false;
+    try {
+        open = playLoop();
+    } catch (...) {
+        // A failing step ends the loop; no slot may be left marked playing
+        // with no loop to move it, or no start button would start one again.
+        play.endLoop(RunSlotCount);
+        throw;
+    }
+    if (open)
+        play.endLoop(RunSlotCount);
+}
+
+bool TrackMap::playLoop()
+{
     const Clock &clock = m_ctx.clock();
     WindowRegistry &w = m_ctx.windows;
     double last = clock.monotonic();
@@ -68,7 +83,7 @@ void TrackMap::SyncedPlay()
         double now = clock.monotonic();
         while (now - last <= 0) {
             if (!m_view.letEventsRunFor(kFrameSeconds))
-                return;
+                return false;
             now = clock.monotonic();
         }
         const double elapsed = now - last;
@@ -96,11 +111,11 @@ void TrackMap::SyncedPlay()
             if (left <= 0)
                 break;
             if (!m_view.letEventsRunFor(left))
-                return;
+                return false;
         }
         playing = play.anyPlaying(RunSlotCount);
     }
-    play.endLoop(RunSlotCount);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -393,7 +393,13 @@ bool frmTrackMap::letEventsRunFor(double seconds)
     if (ms > 0) {
         QEventLoop wait;
         QTimer::singleShot(ms, Qt::PreciseTimer, &wait, &QEventLoop::quit);
-        wait.exec();
+        // A loop started while the program quits returns at once (-1); the
+        // playback must then end rather than wait in a loop that cannot.
+        if (wait.exec() < 0) {
+            if (self && !m_unloaded)
+                m_map->StopButton_Click(m_map->RunSlotCount);
+            return false;
+        }
     } else {
         QCoreApplication::processEvents();
     }
