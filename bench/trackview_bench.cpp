@@ -6,13 +6,19 @@
 //   a full ReDraw of 10 display slots of 30-minute runs into a 1600 x 1000
 //   picture, with the slot colours and coloured by speed;
 //   CompressData over 10 one-hour runs (3.6 M rows);
-//   the crossing search of a new marker over the same rows.
+//   the crossing search of a new marker over the same rows;
+//   one playback frame of 10 slots over 10 30-minute runs with 5 XY graphs
+//   of 5 series open (their playback cursors erased and drawn again), in
+//   processor time beside the 20 ms a frame may take at 50 frames a second.
 // The runs are the simulated car (seed 1, ten fixes a second) as the track
 // map step maps it, copied into each run a little apart.
 #include "BenchContext.h"
+#include "BenchTiming.h"
 #include "TrackRuns.h"
 #include "common/drawing/PainterSurface.h"
 #include "core/Refresh.h"
+#include "graphs/GraphCursor.h"
+#include "graphs/GraphXY.h"
 #include "track/TrackMapGpsModule.h"
 #include "trackview/MapPoints.h"
 #include "trackview/TrackMap.h"
@@ -65,7 +71,7 @@ MappedRun mappedRun(double minutes)
 // Ten runs of the mapped run, each shifted 0.3 m further east.
 void fillStore(AppContext &ctx, const MappedRun &m)
 {
-    activateTrackChannels(ctx);
+    activateTrackChannels(ctx, {ch::AccelLong});
     const auto rows = static_cast<int32_t>(m.x.size());
     for (int k = 0; k < 10; ++k) {
         const int32_t r = addRun(ctx, rows);
@@ -171,6 +177,72 @@ void redraws(const MappedRun &m, const QString &colour, Figure &first, Figure &a
     }
 }
 
+// An XY graph window as the playback frame reaches it: the graph's logic
+// and cursor over a 1000 x 700 picture.
+class BenchGraph : public ManagedWindow, public graphs::GraphCursorWindow, public graphs::GraphXYView {
+public:
+    BenchGraph(AppContext &ctx, int32_t slot) : graph(ctx, slot, *this), cursor(graph, *this, [](bool) {}) {}
+    draw::ImageSurface image{1000, 700, 96, 96};
+    graphs::GraphXY graph;
+    graphs::GraphCursor cursor;
+
+    draw::DrawSurface &graphBox() override { return image; }
+    void placeGraphBox(const graphs::GraphBoxPlace &, float) override {}
+    void showState() override {}
+    void closeWindow() override {}
+    void UpDateGraphAni(int32_t sample, int32_t run, int32_t slot, int32_t mode) override
+    {
+        cursor.UpDateGraphAni(sample, run, slot, mode);
+    }
+};
+
+// Frames of 10 slots moving 2 rows each (100 rows a second at 50 frames a
+// second), with g-force vectors, over 5 graphs of speed against time whose
+// 5 series each show another run, with several X axes (a cursor of two
+// circles and a cross per series).
+void playbackFrames(const MappedRun &m, bench::Timing &frame, double &mean, double &worst, int frames)
+{
+    QTemporaryDir dir;
+    BenchContext bench(dir.path(), Family::TK7);
+    AppContext &ctx = *bench.ctx;
+    fillStore(ctx, m);
+    BenchView view;
+    trackview::TrackMap map(ctx, view);
+    map.RunSlotCount = 10;
+    for (int s = 0; s < 10; ++s)
+        map.rows[size_t(s)].RunToDisplay = QString::number(s + 1);
+    map.options.ShowGVectors = true;
+    map.ReDraw();
+
+    std::vector<std::unique_ptr<BenchGraph>> graphs;
+    for (int32_t g = 1; g <= 5; ++g) {
+        graphs.push_back(std::make_unique<BenchGraph>(ctx, g));
+        graphs::GraphXY &x = graphs.back()->graph;
+        for (int i = 0; i < graphs::kSeries; ++i) {
+            x.settings.Series[size_t(i)].SelYAxis.setOnly(ctx.vars.entry(ch::SpeedKph).Name);
+            x.settings.setActivateYAxis(i, true);
+            x.settings.setAxisRun(i, QString::number((g - 1 + 2 * i) % 10 + 1));
+        }
+        x.settings.setMultipleXAxis(true);
+        x.ReGenerateGraph();
+        ctx.windows.GraphWindows.take(g, graphs.back().get());
+    }
+
+    double total = 0;
+    worst = 0;
+    for (int k = 0; k < frames; ++k) {
+        for (int s = 0; s < 10; ++s)
+            ctx.windows.AnimationIndex[size_t(s)] = 1000 * s + 2 * k;
+        const bench::Stopwatch watch;
+        map.UpdateRunAnimation();
+        const double cpu = watch.cpuMs();
+        frame.add(k, watch.wallMs(), cpu);
+        total += cpu;
+        worst = std::max(worst, cpu);
+    }
+    mean = total / frames;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -232,5 +304,14 @@ int main(int argc, char *argv[])
     std::printf("  crossing search:  %7.1f ms  (best of 3: %.1f ms; %zu crossings)  goal 100 ms\n",
                 crossing.first * 1e3, crossing.best * 1e3, found);
     std::printf("  one pass over X and Y of the same rows: %.1f ms\n", pass60 * 1e3);
+
+    bench::Timing frame;
+    double mean = 0, worst = 0;
+    constexpr int kFrames = 500;
+    playbackFrames(half, frame, mean, worst, kFrames);
+    std::printf("Playback frame, 10 slots over 10 x 30-minute runs, 5 graphs of 5 series (processor time):\n");
+    std::printf("  first %.2f ms, mean %.2f ms, worst %.2f ms, best %.2f ms of %d frames\n", frame.firstCpu, mean,
+                worst, frame.bestCpu, kFrames);
+    std::printf("  goal 5 ms; a frame may take 20 ms at 50 frames a second\n");
     return found > 0 ? 0 : 2;
 }
