@@ -147,22 +147,34 @@ struct Figure {
     }
 };
 
+// Ten runs of the mapped run in a fresh store, on a map showing runs 1 to
+// 10 in its ten display slots.
+struct TenSlots {
+    QTemporaryDir dir;
+    BenchContext bench{dir.path(), Family::TK7};
+    AppContext &ctx = *bench.ctx;
+    BenchView view;
+    trackview::TrackMap map{ctx, view};
+
+    explicit TenSlots(const MappedRun &m)
+    {
+        fillStore(ctx, m);
+        map.options.RunsDisplayed = QStringLiteral("10");
+        map.RunSlotCount = 10;
+        for (int s = 0; s < 10; ++s) {
+            map.rows[size_t(s)].RunToDisplay = QString::number(s + 1);
+            map.rows[size_t(s)].AniRunNameTxt = ctx.store.run(s + 1).Name;
+            map.SlotRun[size_t(s)] = s + 1;
+        }
+    }
+};
+
 // ReDraw of ten slots showing runs 1 to 10, coloured by the given list text.
 void redraws(const MappedRun &m, const QString &colour, Figure &first, Figure &again, double &pass, size_t &points)
 {
-    QTemporaryDir dir;
-    BenchContext bench(dir.path(), Family::TK7);
-    AppContext &ctx = *bench.ctx;
-    fillStore(ctx, m);
-    BenchView view;
-    trackview::TrackMap map(ctx, view);
-    map.options.RunsDisplayed = QStringLiteral("10");
-    map.RunSlotCount = 10;
-    for (int s = 0; s < 10; ++s) {
-        map.rows[size_t(s)].RunToDisplay = QString::number(s + 1);
-        map.rows[size_t(s)].AniRunNameTxt = ctx.store.run(s + 1).Name;
-        map.SlotRun[size_t(s)] = s + 1;
-    }
+    TenSlots ten(m);
+    AppContext &ctx = ten.ctx;
+    trackview::TrackMap &map = ten.map;
     map.options.MapColorVar.setOnly(colour == QLatin1String("speed") ? ctx.vars.entry(ch::SpeedKph).Name : colour);
     // The first pass builds the point list and fits the view.
     auto t0 = Steady::now();
@@ -202,15 +214,9 @@ public:
 // circles and a cross per series).
 void playbackFrames(const MappedRun &m, bench::Timing &frame, double &mean, double &worst, int frames)
 {
-    QTemporaryDir dir;
-    BenchContext bench(dir.path(), Family::TK7);
-    AppContext &ctx = *bench.ctx;
-    fillStore(ctx, m);
-    BenchView view;
-    trackview::TrackMap map(ctx, view);
-    map.RunSlotCount = 10;
-    for (int s = 0; s < 10; ++s)
-        map.rows[size_t(s)].RunToDisplay = QString::number(s + 1);
+    TenSlots ten(m);
+    AppContext &ctx = ten.ctx;
+    trackview::TrackMap &map = ten.map;
     map.options.ShowGVectors = true;
     map.ReDraw();
 
