@@ -39,7 +39,8 @@ QString ScriptedPrompts::saveFile(const FileDialogSpec &dialog)
     shown << QStringLiteral("save: ") + dialog.title;
     if (saveResults.empty())
         return {};
-    QString v = saveResults.front();
+    // The name as typed; the dialog adds the default suffix.
+    QString v = withDefaultSuffix(saveResults.front(), dialog.defaultSuffix);
     saveResults.pop_front();
     return v;
 }

@@ -372,7 +372,6 @@ bool readTail(BinaryReader &r)
 
 bool SaveAllDataToFile(AppContext &ctx, const QString &FileName)
 {
-    const bool existed = QFileInfo::exists(FileName);
     bool saved = false;
     bool reported = false;
     trapErrors(ctx, "SaveAllDataToFile", [&] {
@@ -388,11 +387,8 @@ bool SaveAllDataToFile(AppContext &ctx, const QString &FileName)
         writeTail(sink.buffer());
         saved = sink.commit();
     });
-    if (!saved) {
-        removeIfLeftEmpty(FileName, existed);
-        if (!reported)
-            NormOkOnly(ctx, kLocked);
-    }
+    if (!saved && !reported)
+        NormOkOnly(ctx, kLocked);
     return saved;
 }
 

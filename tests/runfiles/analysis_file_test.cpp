@@ -302,9 +302,9 @@ TEST(AnalysisFile, LoadWritesTheActivationKeys)
             names.insert(ctx.vars.entry(i).Name);
     QSet<QString> keys;
     for (const ConfigPair &p : parseConfigText(text)) {
-        EXPECT_FALSE(p.first.isEmpty()) << "an unnamed channel writes no key";
-        EXPECT_FALSE(keys.contains(p.first)) << p.first.toStdString();
-        keys.insert(p.first);
+        EXPECT_FALSE(p.key.isEmpty()) << "an unnamed channel writes no key";
+        EXPECT_FALSE(keys.contains(p.key)) << p.key.toStdString();
+        keys.insert(p.key);
     }
     EXPECT_TRUE(keys.contains(names)) << "every named channel has its key";
 }
