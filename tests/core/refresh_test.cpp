@@ -51,6 +51,19 @@ void circleRuns(TestContext &t, std::initializer_list<int> laps)
     }
 }
 
+// Two runs of the given length with positions active and all zero.
+void twoRuns(TestContext &t, int32_t length)
+{
+    AppContext &ctx = t.ctx();
+    SetConfig(ctx, ctx.paths.AnalysisCfgPath, "Position X [m]", -1);
+    ClearCurrentRun(ctx, true);
+    RunStore &s = ctx.store;
+    s.NumRuns = 2;
+    s.run(1) = {.RunStart = 1, .RunEnd = length, .Length = length};
+    s.run(2) = {.RunStart = length + 1, .RunEnd = 2 * length, .Length = length};
+    ASSERT_TRUE(PreserveRunData(ctx, 2 * length));
+}
+
 } // namespace
 
 TEST(CheckInternalDataStillValid, RefreshesOpenWindowsInTheFixedOrder)
@@ -119,13 +132,8 @@ TEST(CheckAllTrackMarkers, NoSegmentJoinsTwoRunsAndTheSkipRestartsPerRun)
 {
     TestContext t;
     AppContext &ctx = t.ctx();
-    SetConfig(ctx, ctx.paths.AnalysisCfgPath, "Position X [m]", -1);
-    ClearCurrentRun(ctx, true);
+    twoRuns(t, 100);
     RunStore &s = ctx.store;
-    s.NumRuns = 2;
-    s.run(1) = {.RunStart = 1, .RunEnd = 100, .Length = 100};
-    s.run(2) = {.RunStart = 101, .RunEnd = 200, .Length = 100};
-    ASSERT_TRUE(PreserveRunData(ctx, 200));
     float *x = s.RunData.column(ctx.vars.column(ch::PositionX));
     float *y = s.RunData.column(ctx.vars.column(ch::PositionY));
     // Run 1 sits at x = -10, run 2 mostly at x = +1: the segment from run 1's
@@ -148,13 +156,8 @@ TEST(CheckAllTrackMarkers, SkipsExactlyTheHundredRowsAfterACrossing)
 {
     TestContext t;
     AppContext &ctx = t.ctx();
-    SetConfig(ctx, ctx.paths.AnalysisCfgPath, "Position X [m]", -1);
-    ClearCurrentRun(ctx, true);
+    twoRuns(t, 300);
     RunStore &s = ctx.store;
-    s.NumRuns = 2;
-    s.run(1) = {.RunStart = 1, .RunEnd = 300, .Length = 300};
-    s.run(2) = {.RunStart = 301, .RunEnd = 600, .Length = 300};
-    ASSERT_TRUE(PreserveRunData(ctx, 600));
     float *x = s.RunData.column(ctx.vars.column(ch::PositionX));
     float *y = s.RunData.column(ctx.vars.column(ch::PositionY));
     // The path changes side of x = 0 between rows i and i + 1 for each i listed.
