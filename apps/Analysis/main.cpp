@@ -1,3 +1,7 @@
+#include "comms/QtSerialTransport.h"
+#include "comms/SerialLink.h"
+#include "comms/ui/frmCommSetup.h"
+#include "comms/ui/frmDownloadControl.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/HostSystem.h"
@@ -100,7 +104,20 @@ int main(int argc, char *argv[])
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
 
-    QtStartupWindows windows(ctx);
+    // The one serial port of the program, open only while a device action runs.
+    QtSerialTransport serialPort;
+    SerialLink link(ctx, serialPort);
+
+    MainWindowParts parts;
+    parts.windows[QStringLiteral("frmCommSetup")] = [](AppContext &c, QWidget *owner) -> QWidget * {
+        return new frmCommSetup(c, PortTable::fromSystem(), owner);
+    };
+    // The logger's download; the meter's is not part of this window yet.
+    parts.windows[QStringLiteral("frmDownloadControl")] = [&link](AppContext &c, QWidget *owner) -> QWidget * {
+        return c.flags.HardwareTK40 ? new frmDownloadControl(link, owner) : nullptr;
+    };
+
+    QtStartupWindows windows(ctx, parts);
     // The start-up notices must not end the program as the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     const bool started = Main(ctx, QCoreApplication::applicationDirPath(),

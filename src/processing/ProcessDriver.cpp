@@ -211,6 +211,14 @@ void autoPlaceLapMarker(AppContext &ctx, int32_t r)
 
 } // namespace
 
+void DecodeRunOnly(AppContext &ctx, int32_t r)
+{
+    trapErrors(ctx, "DecodeRunOnly", [&] {
+        WipeRunData(ctx, r);
+        decodeRun(ctx, r);
+    });
+}
+
 void ConvertRawToRunData(AppContext &ctx, int32_t run)
 {
     processRun(ctx, run, true);

@@ -12,6 +12,11 @@ class AppContext;
 // A run without rows is neither decoded nor processed.
 void ConvertRawToRunData(AppContext &ctx, int32_t run);
 
+// Wipes run r's rows and calls the decoder of the build's device family,
+// and nothing more: the base channels as the device logged them, which the
+// decoder tests compare with the truth of synthetic runs.
+void DecodeRunOnly(AppContext &ctx, int32_t run);
+
 // The derived channels of run r from its decoded base channels, in a fixed
 // order; ends by clearing the shared no-data column over the run's rows.
 void ProcessDerivedVariables(AppContext &ctx, int32_t run);

@@ -85,8 +85,11 @@ void expectMatchesTruth(Family family, const QString &name)
     TestContext t(family, Vehicle::Car);
     prepare(t, base);
     AppContext &ctx = t.ctx();
+    // The truth is the decoder's alone: load without processing, then decode.
+    t.prompts().defaultAnswer = Answer::No;
     LoadDataFromFile(ctx, base + ".run");
     ASSERT_EQ(ctx.store.NumRuns, 1) << t.prompts().texts().join('\n').toStdString();
+    DecodeRunOnly(ctx, 1);
     const RunRecord &run = ctx.store.run(1);
     EXPECT_EQ(run.Length, truth.summary.at("rows").toInt()) << "rows";
 

@@ -222,8 +222,8 @@ TEST(ConvertRawToRunData, RunsCarFileIsReadInPlaceOfTheBuildsAndNeverWritten)
     TestContext t;
     AppContext &ctx = t.ctx();
     activate(ctx, {"Position X [m]"});
-    const QByteArray buildOptions = "\"DrivenRollingCircVal\",\"1\"\r\n";
-    const QByteArray runOptions = "\"DrivenRollingCircVal\",\"3\"\r\n";
+    const QByteArray buildOptions = "\"DrivenRollingCircVal\",\"1\"\r\n\"CarMass\",\"900\"\r\n";
+    const QByteArray runOptions = "\"DrivenRollingCircVal\",\"3\"\r\n\"CarMass\",\"900\"\r\n";
     writeFile(ctx.paths.CarCfgPath, buildOptions);
     const QString carFile = t.write("cars/fast.car", runOptions);
     // While a run is processed a writer of vehicle options still writes the build's file.
@@ -256,6 +256,7 @@ TEST(ConvertRawToRunData, UnreadableCarFileIsForgottenAfterOneNotice)
 {
     TestContext t;
     ClearCurrentRun(t.ctx(), true);
+    writeFile(t.ctx().paths.CarCfgPath, "\"CarMass\",\"900\"\r\n"); // no other notice
     appendRun(t.ctx(), plainRecords(50));
     t.ctx().store.run(1).CarFile = t.root() + "/gone.car";
     ConvertRawToRunData(t.ctx(), 1);
@@ -306,6 +307,7 @@ TEST(ConvertRawToRunData, WithoutAHardwareFlagSaysSoAndStillRunsThePipeline)
 {
     TestContext t;
     ClearCurrentRun(t.ctx(), true);
+    writeFile(t.ctx().paths.CarCfgPath, "\"CarMass\",\"900\"\r\n");
     appendRun(t.ctx(), plainRecords(50));
     t.ctx().flags.setFamily(Family::None);
     ConvertRawToRunData(t.ctx(), 1);

@@ -76,6 +76,10 @@ public:
     Rows<float> takeValues(Column c) { return std::move(m_cols[c]); }
     // Rows that received a GPS fix (position, speed or time of week).
     const std::vector<int32_t> &fixRows() const { return m_fixRows; }
+    // The sample, counted from the first time stamp, that each row holds:
+    // the one whose stamp started it, or for a row that got its time only,
+    // the sample of that time. After finish() exactly rows() of them.
+    const std::vector<int32_t> &samples() const { return m_samples; }
 
 private:
     void ensure(int32_t row);
@@ -99,6 +103,9 @@ private:
     bool m_haveOrigin = false;
     double m_originLat = 0, m_originLon = 0;
     std::vector<int32_t> m_fixRows;
+    std::vector<int32_t> m_samples;
+
+    void holds(int32_t row, int64_t sample);
 };
 
 } // namespace synth

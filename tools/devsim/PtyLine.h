@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Options.h"
+#include "Responder.h"
+
+#include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <mutex>
+#include <thread>
+
+namespace devsim {
+
+// A pseudo-terminal whose master end a thread serves for a Responder. The
+// slave end is made raw and one descriptor of it stays open here, so the
+// master never sees a hang-up while the host opens and closes the port.
+// Output is written as soon as it may be: at once, or paced to the line rate.
+// As on a real line, what is sent while the host has the port closed is lost,
+// and what the host has not read when it closes the port is dropped.
+class PtyLine {
+public:
+    PtyLine(Responder &responder, bool pace);
+    ~PtyLine();
+    PtyLine(const PtyLine &) = delete;
+    PtyLine &operator=(const PtyLine &) = delete;
+
+    // Opens the pseudo-terminal and starts the thread; the slave's path, or
+    // empty with errorString() set.
+    QString start();
+    void stop();
+    QString errorString() const { return m_error; }
+
+    // Runs fn under the lock the thread holds while it talks to the responder.
+    void locked(const std::function<void()> &fn) const;
+
+    // Every byte the host wrote, in order.
+    QByteArray received() const;
+    void clearReceived();
+    // Waits until received() holds count bytes; false after timeoutMs.
+    bool waitForReceived(qsizetype count, int timeoutMs) const;
+    int64_t bytesReceived() const;
+    int64_t bytesSent() const;
+    std::vector<WriteMark> writes() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Pending {
+        QByteArray bytes;
+        qsizetype offset = 0;
+        int gapMs = 0;
+        std::optional<Clock::time_point> due; // set when it comes to the front
+    };
+    void run();
+    // Writes what may go now; due: when the next bytes may, wantWrite: the
+    // pseudo-terminal is full.
+    void watchHost();
+    void flush(Clock::time_point now, std::optional<Clock::time_point> &due, bool &wantWrite);
+
+    Responder &m_responder;
+    const bool m_pace;
+    int m_master = -1;
+    int m_slave = -1;
+    int m_wake[2] = {-1, -1};
+    int m_watch = -1; // inotify on the slave
+    QString m_error;
+    std::thread m_thread;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    QByteArray m_received;
+    int64_t m_receivedTotal = 0;
+    int64_t m_sent = 0;
+    std::vector<WriteMark> m_writes;
+
+    // Thread only.
+    std::deque<Pending> m_queue;
+    Clock::time_point m_start;
+    Clock::time_point m_lastActivity;
+    double m_lineFreeNs = 0; // when the line has sent everything written so far
+    int m_hostOpens = 0;     // the host's open descriptors of the slave
+};
+
+} // namespace devsim

@@ -1,0 +1,134 @@
+// devsim: a simulated TK40 logger or KM60 meter on a pseudo-terminal, for
+// trying Analysis or runtool against by hand. Prints the port to open and
+// serves until interrupted.
+
+#include "FaultSpec.h"
+#include "Simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "devsim: %s\n", qPrintable(message));
+    return 2;
+}
+
+const char *faultName(devsim::Fault f)
+{
+    switch (f) {
+    case devsim::Fault::FlipByte:
+        return "flipped byte";
+    case devsim::Fault::ShortPacket:
+        return "short";
+    case devsim::Fault::Silence:
+        return "silence";
+    case devsim::Fault::DelayedTail:
+        return "delayed tail";
+    }
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("devsim"));
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "A simulated TK40 logger or KM60 meter on a pseudo-terminal, holding the given raw run files. "
+        "Prints the port to open, then serves until interrupted."));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("runs"), QStringLiteral("Raw run files the device holds, in order."),
+                            QStringLiteral("[file...]"));
+    const QCommandLineOption kind("kind", "tk40 (the logger) or km60 (the meter).", "kind", "tk40");
+    const QCommandLineOption pace("pace", "Send at the line rate of 11520 bytes a second.");
+    const QCommandLineOption serial("serial", "Serial number, 0 to 65535.", "n", "1234");
+    const QCommandLineOption generation("generation", "First byte of the version reply.", "g", "2");
+    const QCommandLineOption silent("silent", "Answer nothing.");
+    const QCommandLineOption gpsTime("gps-time", "GMT time of the runs in the directory (hhmmss).", "hhmmss");
+    const QCommandLineOption fault("fault", "A packet fault; may be repeated (docs/devsim.md).", "spec");
+    const QCommandLineOption seed("seed", "Seed of the faults given a chance.", "s", "1");
+    const QCommandLineOption trace("trace", "Print the host's bytes and the packets sent to standard error.");
+    p.addOptions({kind, pace, serial, generation, silent, gpsTime, fault, seed, trace});
+    p.process(app);
+
+    devsim::Options o;
+    if (p.value(kind) == QLatin1String("km60"))
+        o.kind = devsim::Kind::KM60Meter;
+    else if (p.value(kind) != QLatin1String("tk40"))
+        return fail("--kind must be tk40 or km60");
+    o.runFiles = p.positionalArguments();
+    o.pace = p.isSet(pace);
+    bool ok = false;
+    o.serialNumber = p.value(serial).toInt(&ok);
+    if (!ok || o.serialNumber < 0 || o.serialNumber > 65535)
+        return fail("--serial must lie from 0 to 65535");
+    o.generation = p.value(generation).toInt(&ok);
+    if (!ok || o.generation < 0 || o.generation > 255)
+        return fail("--generation must lie from 0 to 255");
+    o.silent = p.isSet(silent);
+    if (p.isSet(gpsTime)) {
+        o.fileGpsTime = p.value(gpsTime).toLatin1();
+        if (o.fileGpsTime.size() != 6)
+            return fail("--gps-time takes six digits, hhmmss");
+    }
+    for (const QString &spec : p.values(fault)) {
+        QString error;
+        const auto rule = devsim::parseFaultRule(spec, &error);
+        if (!rule)
+            return fail(error);
+        o.faults.push_back(*rule);
+    }
+    o.faultSeed = p.value(seed).toUInt();
+
+    // The signals are taken here, by this thread, never by the device's.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    devsim::Simulator sim(o);
+    const QString port = sim.start();
+    if (port.isEmpty())
+        return fail(sim.errorString());
+    std::printf("%s\n", qPrintable(port));
+    std::fflush(stdout);
+
+    const bool tracing = p.isSet(trace);
+    qsizetype shownBytes = 0;
+    size_t shownPackets = 0;
+    const timespec tick{0, 100 * 1000 * 1000};
+    for (;;) {
+        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0)
+            break;
+        if (!tracing)
+            continue;
+        const QByteArray in = sim.received();
+        if (in.size() > shownBytes) {
+            std::fprintf(stderr, "host: %s\n", in.mid(shownBytes).toHex(' ').constData());
+            shownBytes = in.size();
+        }
+        const auto packets = sim.packets();
+        for (; shownPackets < packets.size(); ++shownPackets) {
+            const devsim::PacketLog &pk = packets[shownPackets];
+            std::fprintf(stderr, "packet: run %d #%d records %lld.. at %d blocks%s%s\n", pk.run, pk.transmission,
+                         static_cast<long long>(pk.firstRecord), pk.blocks, pk.fault ? ", " : "",
+                         pk.fault ? faultName(*pk.fault) : "");
+        }
+    }
+    const devsim::Stats s = sim.stats();
+    sim.stop();
+    std::fprintf(stderr, "devsim: %lld bytes in, %lld out, %d packets (%d with faults), %d downloads\n",
+                 static_cast<long long>(s.bytesReceived), static_cast<long long>(s.bytesSent), s.packets, s.faults,
+                 s.downloads);
+    return 0;
+}
