@@ -3,6 +3,7 @@
 #include "common/Cp1252.h"
 #include "common/MathRoutines.h"
 #include "common/NumberText.h"
+#include "common/Numeric.h"
 #include "common/SafeFile.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
@@ -188,7 +189,7 @@ float GetConfig(const AppContext &ctx, const QString &requested, const QString &
     trapErrors(ctx, "GetConfig", [&] {
         const Lookup found = firstValue(ctx, readPath(ctx, requested), key, QStringLiteral("\r\n"));
         if (found.value)
-            result = static_cast<float>(kv::readConfigNumber(*found.value));
+            result = kv::CSng(kv::readConfigNumber(*found.value)); // beyond a single: 0, as a failure
     });
     return result;
 }

@@ -123,6 +123,8 @@ QString storeFault(const AppContext &ctx)
         if (col < 0 || col >= s.RunData.columns())
             return QStringLiteral("channel ") + QString::number(i) + QStringLiteral(" has no column");
     }
+    if (!ctx.vars.columnsAssigned())
+        return QStringLiteral("the channels' columns do not follow the column rule");
     if (s.SummaryRunList.empty())
         return QStringLiteral("the summary run list has no element 0");
     return {};

@@ -63,8 +63,9 @@ bool runTableLaidOut(const std::array<RunRecord, 12> &runs, int32_t numRuns, int
 
 // What is wrong with the store, empty when nothing is: NumRuns 0..10, the run
 // table laid out over the arrays, the raw data in the build's layout, every
-// channel's column inside the sample matrix, which holds NumVars columns
-// while runs are loaded. For tests and the fuzz targets.
+// channel's column inside the sample matrix (which holds NumVars columns
+// while runs are loaded) and as the column rule gives it. For tests and the
+// fuzz targets.
 QString storeFault(const AppContext &ctx);
 
 // The rows that counting the records of a record-layout run gives (TK40 and

@@ -287,9 +287,14 @@ bool walkStore(BinaryReader &r, RawLayout layout, StoreSection &s)
     for (VarTableEntry &e : s.table)
         e = readVarTableEntry(r);
     s.numVars = storedColumns(s.table);
-    // Every channel's column is an index into the sample matrix.
+    // Every channel's column is an index into the sample matrix, and the
+    // columns follow the column rule, so no two channels write one column.
+    ChannelTable stored;
+    stored.VarTable = s.table;
+    stored.NumVars = s.numVars;
     if (std::any_of(s.table.begin(), s.table.end(),
-                    [&s](const VarTableEntry &e) { return e.Column < 0 || e.Column >= s.numVars; }))
+                    [&s](const VarTableEntry &e) { return e.Column < 0 || e.Column >= s.numVars; }) ||
+        !stored.columnsAssigned())
         return false;
 
     const auto summaryUpper = readBound(r);

@@ -59,6 +59,14 @@ TEST(ConfigNumber, IgnoresTheLocale)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(Rounding, CSngRoundsToSingleOrOverflows)
+{
+    EXPECT_EQ(kv::CSng(0.1), 0.1f);
+    EXPECT_EQ(kv::CSng(-3.4028234e38), -3.4028234e38f);
+    EXPECT_THROW(kv::CSng(3.5e38), KvError);
+    EXPECT_THROW(kv::CSng(-1e300), KvError);
+}
+
 // Every single, written and read back, is the single nearest to its 7
 // significant digits: a sweep of bit patterns over every exponent, both signs.
 TEST(ConfigNumber, ReadsBackAsItsSevenDigits)

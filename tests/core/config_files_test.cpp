@@ -223,6 +223,9 @@ TEST_F(ConfigFilesTest, EveryNumberWrittenReadsBack)
         EXPECT_FALSE(text(cfg()).contains('e')) << v;
         EXPECT_EQ(GetConfig(t.ctx(), cfg(), "V"), v) << v;
     }
+    // A value beyond the single's range is a failure of the read: 0.
+    put(cfg(), "\"Big\",\"" + QByteArray(40, '9') + "\"\r\n");
+    EXPECT_EQ(GetConfig(t.ctx(), cfg(), "Big"), 0.0f);
 }
 
 // A folder named in Polish is kept in UTF-8; Windows-1252 files read as before.

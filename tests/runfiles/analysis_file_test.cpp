@@ -415,6 +415,7 @@ TEST(AnalysisFile, DamagedFilesChangeNothing)
         {"sample bound beyond the file", [&](QByteArray &f) { putI32(f, o.runDataBound + 2, 0x7fffffff); }},
         {"run ends after the last row", [&](QByteArray &f) { putI32(f, field(3, 1), 1000000); }},
         {"channel column outside the matrix", [&](QByteArray &f) { putI32(f, o.varTable + 10 + 2 + 8 + 2, 500); }},
+        {"two channels in one column", [&](QByteArray &f) { putI32(f, o.varTable + 10 + 2 + 8 + 2, 1); }},
         {"bar chart count beyond the file", [&](QByteArray &f) { putI32(f, o.views + 2, 0x7fffffff); }},
         // The run table must lie as the store keeps it, or the next run
         // appended would overwrite another run's rows and raw data.
