@@ -22,6 +22,7 @@ struct Field {
     QByteArray bytes;    // the field's text
     qsizetype begin = 0; // where the field starts in the file
     qsizetype end = 0;   // where its separator (or the end of the file) starts
+    bool quoted = false;
     bool unclosed = false; // a quoted field the file ends inside
 };
 
@@ -37,6 +38,7 @@ bool nextField(const QByteArray &s, qsizetype &i, Field &field)
     field = Field{};
     field.begin = i;
     if (s[i] == '"') {
+        field.quoted = true;
         ++i;
         const qsizetype close = s.indexOf('"', i);
         const qsizetype end = close < 0 ? n : close;
@@ -128,11 +130,15 @@ std::vector<ConfigPair> parseConfigText(const QByteArray &bytes)
     while (nextField(bytes, i, key)) {
         const bool hasValue = nextField(bytes, i, value);
         const Field &last = hasValue ? value : key;
-        QByteArray text = bytes.mid(key.begin, last.end - key.begin);
+        // An empty unquoted field is the comma that ends it: without the
+        // comma, the next line would be read as its text.
+        const bool emptyAtComma =
+            !last.quoted && last.bytes.isEmpty() && last.end < bytes.size() && bytes[last.end] == ',';
+        QByteArray text = bytes.mid(key.begin, last.end + (emptyAtComma ? 1 : 0) - key.begin);
         if (last.unclosed)
             text += '"';
         if (!hasValue)
-            text += ",\"\"";
+            text += emptyAtComma ? "\"\"" : ",\"\""; // the comma is there already
         pairs.push_back({cp1252::decodeText(key.bytes), hasValue ? cp1252::decodeText(value.bytes) : QString(),
                          std::move(text)});
     }

@@ -191,7 +191,7 @@ TEST_F(ConfigFilesTest, OddPairsReadTheSameAfterEveryWriter)
     // short by the end of the file (its quote never closed, or no value).
     const QList<QByteArray> odd = {
         "A\"B , plain",         "\"Q\"junk,\"v\"junk", "\"Split\"\r\n\"lines\"", "k,v,k2,v2",
-        "\"comma, inside\",\"x\"", "\"blanks\" , \"around\" ",
+        "\"comma, inside\",\"x\"", "\"blanks\" , \"around\" ", "Blank, ,", "\"VT\",\x0b",
     };
     const QList<QByteArray> ends = {"\"open,\"never closed", "Lonely"};
     for (const QByteArray &end : ends) {
