@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kPoints = 1'000'000;
 constexpr int kWidth = 1600, kHeight = 1000;
-constexpr int kRepeats = 10;
+constexpr int kRepeats = 30;
 
 double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {

@@ -27,5 +27,6 @@ void ProcessDerivedVariables(AppContext &ctx, int32_t run);
 void ReprocessAllRuns(AppContext &ctx);
 
 // Fills the context's hooks through which the core and the windows process
-// runs (ConvertRawToRunData, ReprocessAllRuns).
+// runs (ConvertRawToRunData, ReprocessAllRuns) and count the rows of stream
+// runs (streamLastSampleIndex: the TK7 pre-scan).
 void installProcessingHooks(AppContext &ctx);

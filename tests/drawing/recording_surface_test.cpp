@@ -74,9 +74,10 @@ TEST(DrawSurfaceState, PolylineOfOnePointDrawsNothingButMovesThePosition)
     // The default polyline is one line per pair of points.
     class Lines : public RecordingSurface {
     protected:
-        void polylineImpl(const draw::PointsView &points, uint32_t colour) override
+        void polylineImpl(const draw::PointsView &points, uint32_t colour, const draw::ValueMap &mx,
+                          const draw::ValueMap &my) override
         {
-            DrawSurface::polylineImpl(points, colour);
+            DrawSurface::polylineImpl(points, colour, mx, my);
         }
     } s;
     const float one[] = {5, 6};

@@ -12,6 +12,7 @@
 #include "core/ConfigFiles.h"
 #include "core/RunStore.h"
 #include "processing/ProcessDriver.h"
+#include "track/TrackHooks.h"
 #include "runfiles/LoadDataOps.h"
 #include "support/TempDir.h"
 #include "support/TestContext.h"
@@ -98,6 +99,7 @@ public:
             SetConfig(c, c.paths.CarCfgPath, "DrivenRollingCircVal", float(synth::CarParameters{}.rollingCircumference));
         installRunFileHooks(c);
         installProcessingHooks(c);
+        installTrackHooks(c);
         ClearCurrentRun(c, true); // the build's option limits, as at start-up
         // The KW60 has no wheel speed channel; its speed input measures the wheel.
         if (family == Family::KW60)

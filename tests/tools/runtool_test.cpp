@@ -117,6 +117,23 @@ TEST(RunTool, SavesTheAnalysisAndLoadsItBackWithTheSameChannels)
     EXPECT_EQ(TempDir::read(resaved), TempDir::read(analysis));
 }
 
+// The example run of every family loads, decodes and processes: one CSV line
+// per row the run holds (the four examples are one drive of 25431 rows), its
+// time running on to the last.
+TEST(RunTool, ProcessesTheExampleRunOfEveryFamily)
+{
+    for (auto [build, file] : {std::pair{"<tk40>", "tk40_seed1.run"}, {"<tk7>", "tk7_seed1.run"},
+                               {"<kw60>", "kw60_seed1.run"}, {"<km60>", "km60_seed1.run"}}) {
+        TempDir dir;
+        const Result r = run({"--build", build, "--config", dir.file("cfg"), "--csv", "-",
+                              QStringLiteral(VELMORA_EXAMPLES "/") + file});
+        ASSERT_EQ(r.status, 0) << file << ": " << r.err.toStdString();
+        const QList<QByteArray> lines = r.out.trimmed().split('\n');
+        EXPECT_EQ(lines.size(), 1 + 25431) << file;
+        EXPECT_TRUE(lines.last().startsWith("1,254.3,")) << file << ": " << lines.last().left(40).toStdString();
+    }
+}
+
 TEST(RunTool, DownloadRefusesWhatItCannotDo)
 {
     EXPECT_EQ(run({"--download", "/dev/ttyS0", "--mode", "all"}).status, 2);

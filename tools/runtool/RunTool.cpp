@@ -14,6 +14,7 @@
 #include "processing/ProcessDriver.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
+#include "track/TrackHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,6 +320,7 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
 
     installRunFileHooks(ctx);
     installProcessingHooks(ctx);
+    installTrackHooks(ctx);
     installAnalysisFileHooks(ctx);
     int analysisFiles = 0, analysisFilesLoaded = 0;
     if (auto load = ctx.hooks.LoadAnalysisFile) {

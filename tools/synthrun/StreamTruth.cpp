@@ -72,7 +72,9 @@ void StreamTruth::timeStamp(uint32_t value)
     }
     ++m_index;
     const int64_t d = int64_t(value) - m_t0;
-    if (d == m_index) {
+    // The next row, with its time and what it lacks from the row before. A
+    // sample 10 or more ahead of the count takes it too (the gap closes up).
+    auto nextRow = [&] {
         m_row = int32_t(m_index);
         at(Time, m_row) = float(m_index / 100.0);
         holds(m_row, d);
@@ -80,11 +82,12 @@ void StreamTruth::timeStamp(uint32_t value)
             for (int c = 0; c < ColumnCount; ++c)
                 if (m_kept[c] && held(Column(c)) && m_cols[c][size_t(m_row)] == 0)
                     m_cols[c][size_t(m_row)] = m_cols[c][size_t(m_row) - 1];
+    };
+    if (d == m_index) {
+        nextRow();
     } else if (d > m_index) {
         if (d - m_index >= 10) {
-            m_row = int32_t(m_index);
-            at(Time, m_row) = float(m_index / 100.0);
-            holds(m_row, d);
+            nextRow();
         } else {
             for (int64_t r = m_index; r <= d; ++r) {
                 at(Time, int32_t(r)) = float(r / 100.0);
@@ -98,7 +101,7 @@ void StreamTruth::timeStamp(uint32_t value)
         m_row = int32_t(std::max<int64_t>(d, 0));
         holds(m_row, d);
     }
-    m_lastIndex = m_row;
+    m_lastIndex = std::max(m_lastIndex, m_row);
 }
 
 void StreamTruth::holds(int32_t row, int64_t sample)

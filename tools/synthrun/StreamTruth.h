@@ -60,11 +60,12 @@ public:
     void timeOfWeek(double ms);
     void serialBytes(int count) { set(SerialBytes, count); }
 
-    // Closes the run: rows up to the last sample index get their time.
+    // Closes the run: rows after the last stamp's, up to the furthest, get their time.
     void finish();
 
     int32_t row() const { return m_row; }
-    // Rows of the run: the sample index in force after the last time stamp, plus 1.
+    // Rows of the run: the furthest row a time stamp reached, plus 1 (a stamp
+    // going back at the end does not give up the rows already filled).
     int32_t rows() const { return m_lastIndex + 1; }
     // The row of the current GPS fix when a GPS packet now would be taken, else -1.
     int32_t fixRow() const;

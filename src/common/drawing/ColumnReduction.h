@@ -42,7 +42,7 @@ public:
     void finish() { flush(); }
 
 private:
-    void emit(int32_t y)
+    void put(int32_t y)
     {
         const DevicePoint p{m_x, y};
         if (m_out.empty() || !(m_out.back() == p))
@@ -52,10 +52,10 @@ private:
     {
         if (!m_open)
             return;
-        emit(m_first);
-        emit(m_min);
-        emit(m_max);
-        emit(m_last);
+        put(m_first);
+        put(m_min);
+        put(m_max);
+        put(m_last);
         m_open = false;
     }
 

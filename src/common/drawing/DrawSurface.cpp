@@ -76,19 +76,20 @@ void DrawSurface::Cls()
     CurrentY = 0;
 }
 
-void DrawSurface::Polyline(const PointsView &points, uint32_t colour)
+void DrawSurface::Polyline(const PointsView &points, uint32_t colour, const ValueMap &mapX, const ValueMap &mapY)
 {
     if (points.count == 0)
         return;
-    polylineImpl(points, colour);
-    CurrentX = points.x(points.count - 1);
-    CurrentY = points.y(points.count - 1);
+    polylineImpl(points, colour, mapX, mapY);
+    CurrentX = mapX(points.x(points.count - 1));
+    CurrentY = mapY(points.y(points.count - 1));
 }
 
-void DrawSurface::polylineImpl(const PointsView &points, uint32_t colour)
+void DrawSurface::polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX, const ValueMap &mapY)
 {
     for (size_t i = 1; i < points.count; ++i)
-        lineImpl(points.x(i - 1), points.y(i - 1), points.x(i), points.y(i), colour, LineKind::Segment);
+        lineImpl(mapX(points.x(i - 1)), mapY(points.y(i - 1)), mapX(points.x(i)), mapY(points.y(i)), colour,
+                 LineKind::Segment);
 }
 
 } // namespace draw

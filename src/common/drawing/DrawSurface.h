@@ -71,6 +71,16 @@ struct PointsView {
     float y(size_t i) const { return xy[i * stride + 1]; }
 };
 
+// A linear map of values onto the scale, offset + (v - origin) * factor in
+// single precision: how a caller's values (a graph's data) become surface
+// coordinates without a copy of them.
+struct ValueMap {
+    float origin = 0;
+    float factor = 1;
+    float offset = 0;
+    float operator()(float v) const { return offset + (v - origin) * factor; }
+};
+
 // An arc of Circle: angles in radians counter-clockwise from three o'clock,
 // 0 to 2 pi; a negative angle draws its radius as well (both negative: a
 // pie, filled as a circle is).
@@ -137,7 +147,9 @@ public:
     // Lines from each point to the next in the given colour, with the effect
     // of calling Line for every pair: with one point nothing is drawn. An
     // implementation may draw fewer lines where the picture stays the same.
-    void Polyline(const PointsView &points, uint32_t colour);
+    void Polyline(const PointsView &points, uint32_t colour) { Polyline(points, colour, ValueMap{}, ValueMap{}); }
+    // The same for points given in the caller's values, placed by the maps.
+    void Polyline(const PointsView &points, uint32_t colour, const ValueMap &mapX, const ValueMap &mapY);
 
 protected:
     // The size of the drawing area in twips, for the twips scale.
@@ -150,8 +162,8 @@ protected:
     // Width and height of the text in the scale's units.
     virtual void measureImpl(const QString &text, float &width, float &height) = 0;
     virtual void clsImpl() = 0;
-    // By default one lineImpl per pair of points.
-    virtual void polylineImpl(const PointsView &points, uint32_t colour);
+    // By default one lineImpl per pair of mapped points.
+    virtual void polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX, const ValueMap &mapY);
 
 private:
     bool m_twipsScale = true;

@@ -196,14 +196,15 @@ void PainterSurface::lineImpl(float x1, float y1, float x2, float y2, uint32_t c
     drawn();
 }
 
-void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour)
+void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX,
+                                  const ValueMap &mapY)
 {
     // The thinned picture equals the full one only for solid lines in copy
     // mode: a pattern restarts with each line and the exclusive-or modes
     // count how often a pixel is drawn.
     const bool solid = DrawStyle == StyleSolid || DrawStyle == StyleInsideSolid || DrawWidth > 1;
     if (DrawMode != DrawModeCopyPen || !solid || points.count < 2) {
-        DrawSurface::polylineImpl(points, colour);
+        DrawSurface::polylineImpl(points, colour, mapX, mapY);
         return;
     }
     const double kx = scaleX(), ky = scaleY();
@@ -212,12 +213,16 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour)
         return;
     m_reduced.clear();
     ColumnReducer reducer(m_reduced);
-    for (size_t i = 0; i < points.count; ++i) {
+    // Locals, so that nothing is read again from memory for each point.
+    const ValueMap mx = mapX, my = mapY;
+    const float *xy = points.xy;
+    const size_t stride = points.stride, n = points.count;
+    for (size_t i = 0, at = 0; i < n; ++i, at += stride) {
         DevicePoint d;
-        if (!devicePixel((static_cast<double>(points.x(i)) - left) * kx, d.x) ||
-            !devicePixel((static_cast<double>(points.y(i)) - top) * ky, d.y)) {
+        if (!devicePixel((static_cast<double>(mx(xy[at])) - left) * kx, d.x) ||
+            !devicePixel((static_cast<double>(my(xy[at + 1])) - top) * ky, d.y)) {
             // A point the device cannot take leaves out its own lines only.
-            DrawSurface::polylineImpl(points, colour);
+            DrawSurface::polylineImpl(points, colour, mapX, mapY);
             return;
         }
         reducer.add(d.x, d.y);

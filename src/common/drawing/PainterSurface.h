@@ -52,7 +52,7 @@ protected:
     void textImpl(float x, float y, const QString &text) override;
     void measureImpl(const QString &text, float &width, float &height) override;
     void clsImpl() override;
-    void polylineImpl(const PointsView &points, uint32_t colour) override;
+    void polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX, const ValueMap &mapY) override;
 
 private:
     // Device pixel of a coordinate; false when it is out of range.

@@ -89,14 +89,15 @@ void RecordingSurface::clsImpl()
     op.colour = BackColor;
 }
 
-void RecordingSurface::polylineImpl(const PointsView &points, uint32_t colour)
+void RecordingSurface::polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX,
+                                    const ValueMap &mapY)
 {
     DrawOp &op = record(DrawOp::Kind::Polyline);
     op.colour = colour;
     op.points.reserve(points.count * 2);
     for (size_t i = 0; i < points.count; ++i) {
-        op.points.push_back(points.x(i));
-        op.points.push_back(points.y(i));
+        op.points.push_back(mapX(points.x(i)));
+        op.points.push_back(mapY(points.y(i)));
     }
 }
 

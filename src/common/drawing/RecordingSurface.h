@@ -15,7 +15,7 @@ struct DrawOp {
     uint32_t colour = 0;
     Arc arc;
     QString text;                        // Print
-    std::vector<float> points;           // Polyline: x, y, x, y, ...
+    std::vector<float> points;           // Polyline: x, y, x, y, ... on the surface
     int32_t drawWidth = 1;
     int16_t drawStyle = StyleSolid;
     int16_t drawMode = DrawModeCopyPen;
@@ -49,7 +49,7 @@ protected:
     void textImpl(float x, float y, const QString &text) override;
     void measureImpl(const QString &text, float &width, float &height) override;
     void clsImpl() override;
-    void polylineImpl(const PointsView &points, uint32_t colour) override;
+    void polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX, const ValueMap &mapY) override;
 
 private:
     DrawOp &record(DrawOp::Kind kind);
