@@ -289,12 +289,12 @@ bool SetConfigs(const AppContext &ctx, const QString &file, const std::vector<Co
 {
     bool written = false;
     trapErrors(ctx, "SetConfigs", [&] {
-        if (!writersMayWrite(ctx))
+        if (!writersMayWrite(ctx) || !FileWriteable(ctx, file))
             return;
         std::vector<ConfigPair> pairs;
         if (!readPairs(file, pairs) && QFile::exists(file))
             return;
-        std::erase_if(pairs, [](const ConfigPair &p) { return p.first.isEmpty(); });
+        std::erase_if(pairs, [](const ConfigPair &p) { return p.key.isEmpty(); });
         for (const ConfigSetting &s : settings) {
             const QString *text = std::get_if<QString>(&s.value);
             if (s.key.isEmpty() || !writable(s.key) || (text && !writable(*text))) {
@@ -304,15 +304,15 @@ bool SetConfigs(const AppContext &ctx, const QString &file, const std::vector<Co
             if (text) {
                 bool met = false;
                 for (ConfigPair &p : pairs)
-                    if (p.first == s.key) {
-                        p.second = *text;
+                    if (p.key == s.key) {
+                        p = {s.key, *text, {}};
                         met = true;
                     }
                 if (!met)
-                    pairs.emplace_back(s.key, *text);
+                    pairs.push_back({s.key, *text, {}});
             } else {
-                std::erase_if(pairs, [&](const ConfigPair &p) { return p.first == s.key; });
-                pairs.emplace_back(s.key, kv::configNumber(std::get<float>(s.value)));
+                std::erase_if(pairs, [&](const ConfigPair &p) { return p.key == s.key; });
+                pairs.push_back({s.key, kv::configNumber(std::get<float>(s.value)), {}});
             }
         }
         written = rewrite(ctx, file, pairs);

@@ -410,14 +410,17 @@ bool installStore(AppContext &ctx, const StoreSection &s, const QByteArray &byte
 }
 
 // The stored activation of every channel becomes the program's setting, also
-// after a restart. Unnamed channels have no key.
+// after a restart. Unnamed channels have no key. One rewrite of the file
+// gives what a SetConfig per channel would.
 void writeActivationKeys(AppContext &ctx)
 {
+    std::vector<ConfigSetting> keys;
     for (int i = 1; i < ch::Count; ++i) {
         const VarTableEntry &e = ctx.vars.entry(i);
         if (!e.Name.isEmpty())
-            SetConfig(ctx, ctx.paths.AnalysisCfgPath, e.Name, e.Active ? -1.0f : 0.0f);
+            keys.push_back({e.Name, e.Active ? -1.0f : 0.0f});
     }
+    SetConfigs(ctx, ctx.paths.AnalysisCfgPath, keys);
 }
 
 } // namespace

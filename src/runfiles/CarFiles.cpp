@@ -17,6 +17,7 @@ FileDialogSpec carFileDialog(const AppContext &ctx, const QString &title)
     FileDialogSpec dialog;
     dialog.title = title;
     dialog.filter = QStringLiteral("Car Data File (*.car)");
+    dialog.defaultSuffix = QStringLiteral("car"); // the filter shows only these
     dialog.folder = GetConfigString(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("CarPath"));
     return dialog;
 }
@@ -72,10 +73,8 @@ bool SaveCarFile(AppContext &ctx)
                 continue;
             }
             saved = copyWhole(ctx.paths.CarCfgPath, name);
-            if (!saved) {
-                removeIfLeftEmpty(name, existed);
+            if (!saved)
                 NormOkOnly(ctx, kLocked);
-            }
             return;
         }
     });
