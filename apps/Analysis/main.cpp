@@ -20,6 +20,7 @@
 #include "runfiles/LoadDataOps.h"
 #include "track/TrackHooks.h"
 #include "track/ui/TrackWindows.h"
+#include "trackview/ui/TrackMapWindows.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -153,6 +154,7 @@ int main(int argc, char *argv[])
 
     addTrackWindows(parts);
     installGraphWindows(ctx, parts);
+    installTrackMapWindow(ctx, parts);
 
     QtStartupWindows windows(ctx, parts);
     // The start-up notices must not end the program as the last window closes.
