@@ -5,6 +5,7 @@
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
 #include "runfiles/RunFileFormat.h"
+#include "track/TrackHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,7 @@ Context::Context(Family family)
     installRunFileHooks(ctx);
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
+    installTrackHooks(ctx);
     ClearCurrentRun(ctx, true);
 }
 

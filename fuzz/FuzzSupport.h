@@ -20,7 +20,8 @@ QString writeFile(const QString &name, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
 // A build of the family over empty configuration files, its store cleared as
-// at start-up, with the run-file, analysis-file and processing hooks. Every
+// at start-up, with the run-file, analysis-file, processing and track hooks
+// the program installs. Every
 // question is answered Yes (raw runs are processed as they load), the open
 // dialog is cancelled (a refused choice ends the load), and the machine
 // offers 1 GB to the store, so a file claiming more is refused.

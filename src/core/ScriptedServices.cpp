@@ -37,6 +37,7 @@ QStringList ScriptedPrompts::openFiles(const FileDialogSpec &dialog)
 QString ScriptedPrompts::saveFile(const FileDialogSpec &dialog)
 {
     shown << QStringLiteral("save: ") + dialog.title;
+    saveDialogs.push_back(dialog);
     if (saveResults.empty())
         return {};
     // The name as typed; the dialog adds the default suffix.

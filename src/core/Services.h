@@ -22,6 +22,7 @@ struct FileDialogSpec {
     QString fileName;    // proposed name (save dialogs)
     QString defaultSuffix; // save dialogs add it to a name typed without one, e.g. "run"
     bool multiSelect = false;
+    bool confirmOverwrite = true; // save dialogs: false when the caller asks its own question
 };
 
 // The name a save dialog gives back for a typed name: with the default

@@ -59,7 +59,8 @@ bool SaveCarFile(AppContext &ctx)
 {
     bool saved = false;
     trapErrors(ctx, "SaveCarFile", [&] {
-        const FileDialogSpec dialog = carFileDialog(ctx, QStringLiteral("Save Car Details To Disk"));
+        FileDialogSpec dialog = carFileDialog(ctx, QStringLiteral("Save Car Details To Disk"));
+        dialog.confirmOverwrite = false; // the question below is the one the user gets
         for (;;) {
             QString name = ctx.prompts().saveFile(dialog);
             if (name.isEmpty())

@@ -32,3 +32,27 @@ TEST(QtPrompts, SaveDialogAddsTheDefaultSuffix)
         EXPECT_EQ(suffixShown, "run");
     }
 }
+
+// A caller that asks its own question before replacing a file turns the
+// dialog's question off, so the user is asked once.
+TEST(QtPrompts, SaveDialogAsksBeforeReplacingOnlyWhenTold)
+{
+    ensureApplication();
+    TempDir dir;
+    for (const bool confirm : {true, false}) {
+        bool dialogAsks = !confirm;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialogAsks = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        QtPrompts prompts;
+        FileDialogSpec spec;
+        spec.title = "Save Car Details To Disk";
+        spec.folder = dir.path();
+        spec.confirmOverwrite = confirm;
+        EXPECT_EQ(prompts.saveFile(spec), QString());
+        EXPECT_EQ(dialogAsks, confirm);
+    }
+}

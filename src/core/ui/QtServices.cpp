@@ -94,6 +94,7 @@ QString QtPrompts::saveFile(const FileDialogSpec &dialog)
     box.setAcceptMode(QFileDialog::AcceptSave);
     box.setFileMode(QFileDialog::AnyFile);
     box.setDefaultSuffix(dialog.defaultSuffix);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.confirmOverwrite);
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return {};
     return withDefaultSuffix(box.selectedFiles().constFirst(), dialog.defaultSuffix);
