@@ -96,6 +96,17 @@ void selectPrinterFromKey(const AppContext &ctx, PrinterBackend &printer)
         printer.selectPrinter(index);
 }
 
+// Whether the next document goes to the PDF writer: the printer the key
+// selects, or the one in use when it selects none.
+bool nextPrintsToFile(const AppContext &ctx, PrinterBackend &printer)
+{
+    const int32_t index = printerKey(ctx, QStringLiteral("Printer"));
+    const qsizetype count = printer.printers().size();
+    if (index >= 0 && index < count)
+        return index == count - 1;
+    return printer.printsToFile();
+}
+
 // One copy: one whole document.
 Outcome printOneCopy(AppContext &ctx, PrinterBackend &printer, bool printAll, PdfTarget &pdf,
                      draw::PrintableWindow &window, const QString &docName)
@@ -203,8 +214,7 @@ void PrintTheCurrentGraph(AppContext &ctx, PrinterBackend &printer, draw::Printa
         const int32_t copies = copiesToPrint(ctx);
         // The PDF writer's file is asked for before anything shows.
         PdfTarget pdf(ctx, printer, PdfTarget::Kind::File, caption);
-        selectPrinterFromKey(ctx, printer);
-        if (printer.printsToFile() && !pdf.ensure())
+        if (nextPrintsToFile(ctx, printer) && !pdf.ensure())
             return;
         const PleaseWaitScope wait(ctx, QStringLiteral("Printing Current Graph Or Table"));
         for (int32_t copy = 1; copy <= copies; ++copy) {
@@ -223,8 +233,7 @@ void PrintAllCurrentObjects(AppContext &ctx, PrinterBackend &printer)
             return;
         }
         PdfTarget pdf(ctx, printer, PdfTarget::Kind::Folder, QString());
-        selectPrinterFromKey(ctx, printer);
-        if (printer.printsToFile() && !pdf.ensure())
+        if (nextPrintsToFile(ctx, printer) && !pdf.ensure())
             return;
         const PleaseWaitScope wait(ctx, QStringLiteral("Printing All Current Objects"));
         bool stopped = false;
