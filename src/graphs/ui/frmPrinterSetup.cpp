@@ -47,6 +47,10 @@ frmPrinterSetup::frmPrinterSetup(AppContext &ctx, graphs::PrinterBackend &printe
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFixedSize(twipsToPixelsX(this, 4875), twipsToPixelsY(this, 4200));
+    // The controls' places in twips are made for 8-point text.
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
 
     // The groups first, so the controls inside them follow in tab order.
     Frame4 = group(this, "Frame4", "Pinter", 120, 120, 4695, 735);
@@ -57,16 +61,16 @@ frmPrinterSetup::frmPrinterSetup(AppContext &ctx, graphs::PrinterBackend &printe
     Frame2 = group(this, "Frame2", "Orientatation", 2640, 2160, 2175, 1455);
 
     PrinterToUse = placed(new QComboBox(Frame4), "PrinterToUse", 120, 240, 4335, 315);
-    QualityLow = option(Frame5, "QualityLow", "Low", 360, 240, 1455);
-    QualityMed = option(Frame5, "QualityMed", "Medium", 360, 480, 1455);
-    QualityHigh = option(Frame5, "QualityHigh", "High", 360, 720, 1455);
-    Colour = option(Frame6, "Colour", "Colour", 240, 360, 1335);
-    Monochrome = option(Frame6, "Monochrome", "Monochrome", 240, 600, 1335);
+    QualityLow = option(Frame5, "QualityLow", "Low", 360, 240, 1515);
+    QualityMed = option(Frame5, "QualityMed", "Medium", 360, 480, 1515);
+    QualityHigh = option(Frame5, "QualityHigh", "High", 360, 720, 1515);
+    Colour = option(Frame6, "Colour", "Colour", 240, 360, 1395);
+    Monochrome = option(Frame6, "Monochrome", "Monochrome", 240, 600, 1395);
     NumCopies = placed(new QLineEdit(QStringLiteral("1"), Copies), "NumCopies", 240, 480, 375, 285);
     Paper = placed(new QComboBox(Frame1), "Paper", 120, 360, 2175, 315);
     PaperTray = placed(new QComboBox(Frame1), "PaperTray", 120, 840, 2175, 315);
-    Landscape = option(Frame2, "Landscape", "Landscape", 240, 480, 1815);
-    Portrait = option(Frame2, "Portrait", "Portrait", 240, 720, 1815);
+    Landscape = option(Frame2, "Landscape", "Landscape", 240, 480, 1875);
+    Portrait = option(Frame2, "Portrait", "Portrait", 240, 720, 1875);
     Okay = placed(new QPushButton(QStringLiteral("OK"), this), "Okay", 2760, 3720, 975, 375);
     Cancel = placed(new QPushButton(QStringLiteral("Cancel"), this), "Cancel", 3840, 3720, 975, 375);
     Okay->setAutoDefault(false);
