@@ -8,6 +8,7 @@
 #include "core/Notices.h"
 #include "core/Refresh.h"
 #include "core/RunStore.h"
+#include "runfiles/AnalysisFile.h"
 #include "runfiles/FileOpSupport.h"
 #include "runfiles/RunFileFormat.h"
 
@@ -196,12 +197,12 @@ bool appendRecordRun(AppContext &ctx, const QString &path)
         RunRecord *run = beginRun(ctx, path, n);
         if (!run)
             return false;
-        // The whole file in one read, then turned into rows straight into
+        // The whole body in one read, then turned into rows straight into
         // the store: the column blocks lie far apart, so reading them
         // piecemeal costs more than holding the file for a moment. (Its
         // length was checked against its count; a file changed since fails
-        // the decode's own check.)
-        QByteArray bytes(static_cast<qsizetype>(f.size()), Qt::Uninitialized);
+        // the read or the decode's own check. Bytes after the body are not read.)
+        QByteArray bytes(static_cast<qsizetype>(runfile::kBodyOffset + 8 * (n + 1)), Qt::Uninitialized);
         std::array<uint8_t, 8> header{};
         if (!f.seek(0) || !readFully(f, bytes.data(), bytes.size()) ||
             !runfile::decodeRecordBody(bytes, static_cast<int32_t>(n), header,
@@ -244,6 +245,12 @@ bool appendStreamRun(AppContext &ctx, const QString &path)
     });
 }
 
+// The raw data layout of a device family's files.
+RawLayout rawLayoutOf(Family f)
+{
+    return f == Family::TK7 || f == Family::KW60 ? RawLayout::Stream : RawLayout::Records;
+}
+
 // The check pass: the type code shared by every chosen file, or nothing
 // (after the notice) when the choice is refused. Nothing is changed.
 std::optional<int32_t> checkChoice(AppContext &ctx, const QStringList &files)
@@ -269,16 +276,17 @@ std::optional<int32_t> checkChoice(AppContext &ctx, const QStringList &files)
         case runfile::FileClass::Known:
             break;
         }
-        // A body that disagrees with its counts is damage, refused before
-        // anything is allocated for it.
-        if (!layout.ok()) {
-            NormOkOnly(ctx, notRecognised(path));
-            return std::nullopt;
-        }
         if (firstType == -1)
             firstType = layout.header.code;
         if (layout.header.code != firstType) {
             NormOkOnly(ctx, QStringLiteral("Not all the runs are of the same type"));
+            return std::nullopt;
+        }
+        // A body that disagrees with its counts is damage, refused before
+        // anything is allocated for it. An analysis file is checked whole.
+        if (!layout.ok() || (layout.header.kind == FileKind::Analysis &&
+                             !isWholeAnalysisFile(path, rawLayoutOf(layout.header.family)))) {
+            NormOkOnly(ctx, notRecognised(path));
             return std::nullopt;
         }
     }
