@@ -6,15 +6,18 @@
 #include "graphs/ui/QtPrinterBackend.h"
 #include "graphs/ui/frmGraphXY.h"
 #include "graphs/ui/frmHistoGraph.h"
+#include "graphs/ui/frmPrinterSetup.h"
 #include "support/TempDir.h"
 #include "support/TestApplication.h"
 #include "trackview/ui/TrackMapWindows.h"
 #include "trackview/ui/frmTrackMap.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -147,4 +150,23 @@ TEST_F(PrintToPdf, PrintAllWritesOneFilePerWindow)
         EXPECT_EQ(pdf.title, name);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+// Print Setup opens the settings dialog, modeless, once.
+TEST_F(PrintToPdf, PrintSetupOpensOneModelessDialog)
+{
+    main->click("PrintSetup");
+    QApplication::processEvents();
+    auto *dialog = dynamic_cast<frmPrinterSetup *>(ctx().windows.loaded("frmPrinterSetup"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->PrinterToUse->currentText(), "Print to PDF");
+    main->click("PrintSetup");
+    QApplication::processEvents();
+    EXPECT_EQ(ctx().windows.loaded("frmPrinterSetup"), dialog);
+    EXPECT_EQ(main->findChildren<frmPrinterSetup *>().size(), 1);
+    dialog->Cancel->click();
+    QApplication::processEvents();
+    EXPECT_EQ(ctx().windows.loaded("frmPrinterSetup"), nullptr);
 }
