@@ -14,7 +14,7 @@
 // map step maps it, copied into each run a little apart.
 #include "BenchContext.h"
 #include "BenchTiming.h"
-#include "TrackRuns.h"
+#include "MapBenchRuns.h"
 #include "common/drawing/PainterSurface.h"
 #include "core/Refresh.h"
 #include "graphs/GraphCursor.h"
@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,105 +37,6 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 double since(Steady::time_point t0) { return std::chrono::duration<double>(Steady::now() - t0).count(); }
-
-// The mapped run: the columns the map reads.
-struct MappedRun {
-    std::vector<float> x, y, speed, time;
-};
-
-MappedRun mappedRun(double minutes)
-{
-    synth::ScenarioOptions o;
-    o.seed = 1;
-    o.minutes = minutes;
-    o.gpsHz = 10;
-    const synth::Scenario sc = synth::simulate(o);
-    QTemporaryDir dir;
-    BenchContext bench(dir.path(), Family::TK7);
-    AppContext &ctx = *bench.ctx;
-    activateTrackChannels(ctx);
-    const int32_t r = addScenarioRun(ctx, sc);
-    track::TrackMapGps(ctx, r);
-    const RunRecord &run = ctx.store.run(r);
-    MappedRun m;
-    const auto copy = [&](int channel, std::vector<float> &to) {
-        const float *c = col(ctx, channel);
-        to.assign(c + run.RunStart, c + run.RunEnd + 1);
-    };
-    copy(ch::PositionX, m.x);
-    copy(ch::PositionY, m.y);
-    copy(ch::SpeedKph, m.speed);
-    copy(ch::Time, m.time);
-    return m;
-}
-
-// Ten runs of the mapped run, each shifted 0.3 m further east.
-void fillStore(AppContext &ctx, const MappedRun &m)
-{
-    activateTrackChannels(ctx, {ch::AccelLong});
-    const auto rows = static_cast<int32_t>(m.x.size());
-    for (int k = 0; k < 10; ++k) {
-        const int32_t r = addRun(ctx, rows);
-        const int32_t base = ctx.store.run(r).RunStart;
-        float *x = col(ctx, ch::PositionX), *y = col(ctx, ch::PositionY), *v = col(ctx, ch::SpeedKph),
-              *t = col(ctx, ch::Time);
-        for (int32_t j = 0; j < rows; ++j) {
-            x[base + j] = m.x[size_t(j)] + 0.3f * float(k);
-            y[base + j] = m.y[size_t(j)];
-            v[base + j] = m.speed[size_t(j)];
-            t[base + j] = m.time[size_t(j)];
-        }
-    }
-}
-
-// One pass over the position columns of every row: their extent, the
-// least work that reads every position once.
-double positionPass(AppContext &ctx)
-{
-    const float *x = col(ctx, ch::PositionX), *y = col(ctx, ch::PositionY);
-    const int32_t last = ctx.store.RunData.lastRow();
-    const auto t0 = Steady::now();
-    float xlo = x[1], xhi = x[1], ylo = y[1], yhi = y[1];
-    for (int32_t r = 1; r <= last; ++r) {
-        const float a = x[r], b = y[r];
-        xlo = a < xlo ? a : xlo;
-        xhi = a > xhi ? a : xhi;
-        ylo = b < ylo ? b : ylo;
-        yhi = b > yhi ? b : yhi;
-    }
-    const double s = since(t0);
-    if (xlo == xhi && ylo == yhi)
-        std::printf("(no extent)\n");
-    return s;
-}
-
-// The best of three such passes, once the rows have been read.
-double bestPass(AppContext &ctx)
-{
-    return std::min({positionPass(ctx), positionPass(ctx), positionPass(ctx)});
-}
-
-// The window around the logic: a 1600 x 1000 picture and its strips.
-class BenchView : public trackview::TrackMapView {
-public:
-    draw::ImageSurface mapImage{1600, 1000, 96, 96};
-    draw::ImageSurface strip{150, 10, 96, 96};
-    draw::ImageSurface scale{140, 28, 96, 96};
-    draw::DrawSurface &map() override { return mapImage; }
-    draw::DrawSurface &colourScale() override { return strip; }
-    draw::DrawSurface &mapScale() override { return scale; }
-    float innerWidth() const override { return 24280; }
-    float innerHeight() const override { return 20000; }
-    void placeControls(const trackview::TrackMapLayout &) override {}
-    void showState() override {}
-    void showRows(int32_t) override {}
-    void setMapPointer(trackview::MapPointer) override {}
-    void setMapAutoRedraw(bool) override {}
-    void setMapEnabled(bool) override {}
-    bool letEventsRun() override { return true; }
-    void showMarkerDialog() override {}
-    void repaintGraphs() override {}
-};
 
 struct Figure {
     double first = 0;
@@ -147,35 +49,12 @@ struct Figure {
     }
 };
 
-// Ten runs of the mapped run in a fresh store, on a map showing runs 1 to
-// 10 in its ten display slots.
-struct TenSlots {
-    QTemporaryDir dir;
-    BenchContext bench{dir.path(), Family::TK7};
-    AppContext &ctx = *bench.ctx;
-    BenchView view;
-    trackview::TrackMap map{ctx, view};
-
-    explicit TenSlots(const MappedRun &m)
-    {
-        fillStore(ctx, m);
-        map.options.RunsDisplayed = QStringLiteral("10");
-        map.RunSlotCount = 10;
-        for (int s = 0; s < 10; ++s) {
-            map.rows[size_t(s)].RunToDisplay = QString::number(s + 1);
-            map.rows[size_t(s)].AniRunNameTxt = ctx.store.run(s + 1).Name;
-            map.SlotRun[size_t(s)] = s + 1;
-        }
-    }
-};
-
 // ReDraw of ten slots showing runs 1 to 10, coloured by the given list text.
 void redraws(const MappedRun &m, const QString &colour, Figure &first, Figure &again, double &pass, size_t &points)
 {
-    TenSlots ten(m);
+    TenRunMap ten(m, colour);
     AppContext &ctx = ten.ctx;
     trackview::TrackMap &map = ten.map;
-    map.options.MapColorVar.setOnly(colour == QLatin1String("speed") ? ctx.vars.entry(ch::SpeedKph).Name : colour);
     // The first pass builds the point list and fits the view.
     auto t0 = Steady::now();
     map.ReDraw();
@@ -214,7 +93,7 @@ public:
 // circles and a cross per series).
 void playbackFrames(const MappedRun &m, bench::Timing &frame, double &mean, double &worst, int frames)
 {
-    TenSlots ten(m);
+    TenRunMap ten(m, QStringLiteral("No Color Coding"));
     AppContext &ctx = ten.ctx;
     trackview::TrackMap &map = ten.map;
     map.options.ShowGVectors = true;

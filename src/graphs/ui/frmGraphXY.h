@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/drawing/PrintableWindow.h"
 #include "core/WindowRegistry.h"
 #include "graphs/GraphCursor.h"
 #include "graphs/GraphXY.h"
@@ -29,6 +30,7 @@ class QToolButton;
 class frmGraphXY : public QWidget,
                    public ManagedWindow,
                    public graphs::GraphXYView,
+                   public draw::PrintableWindow,
                    public graphs::GraphCursorWindow {
     Q_OBJECT
     Q_PROPERTY(int FormIndex READ formIndex)
@@ -58,6 +60,9 @@ public:
     draw::DrawSurface &graphBox() override;
     void placeGraphBox(const graphs::GraphBoxPlace &place, float windowWidth) override;
     void showState() override;
+
+    // PrintableWindow
+    void GenerateHardcopy(draw::PrintDocument &printer) override { m_graph->GenerateHardcopy(printer.page()); }
 
     // Controls, by their names (arrays by series).
     QTabBar *GraphTab = nullptr;
