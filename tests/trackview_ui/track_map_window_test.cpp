@@ -305,3 +305,31 @@ TEST_F(TrackMapWindowTest, PlayMovesTheMarksAndTheGraphCursorFollows)
     leftButton(g->GraphBox, QEvent::MouseButtonRelease, middle);
     EXPECT_EQ(w->Map->screenImage(), mapBefore);
 }
+
+// The window closed while it plays (its close box, or the program's end):
+// the loop ends at once and nothing of the window is touched after.
+TEST_F(TrackMapWindowTest, ClosingTheWindowDuringPlaybackEndsTheLoop)
+{
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { t.services().clock.time = double(clock.nsecsElapsed()) / 1e9; });
+    ticks.start(1);
+    const QPointer<frmTrackMap> window(w);
+    QTimer::singleShot(200, [&] {
+        if (window)
+            window->closeWindow();
+    });
+    QTimer::singleShot(5000, [&] {
+        if (window)
+            window->trackMap().StopButton_Click(1);
+    });
+    leftButton(w->SlotRows[0].PlayButton, QEvent::MouseButtonPress, QPoint(4, 4));
+    leftButton(w->SlotRows[0].PlayButton, QEvent::MouseButtonRelease, QPoint(4, 4)); // plays until closed
+    EXPECT_LT(clock.elapsed(), 4000);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(ctx().windows.TrackMapOpen());
+}
