@@ -1,9 +1,12 @@
 #pragma once
 
 // The application context a benchmark runs on: scripted services that report
-// plenty of memory, a program tree in the given folder with empty
-// configuration files, and the build's family (car).
+// plenty of memory, a program tree in the given folder with configuration
+// files (empty when new; kept when they exist, so a parent process can set
+// them up once for the children that measure), and the build's family (car).
 #include "core/AppContext.h"
+#include "core/ChannelTable.h"
+#include "core/ConfigFiles.h"
 #include "core/ScriptedServices.h"
 
 #include <QDir>
@@ -25,7 +28,19 @@ struct BenchContext {
         setFamilyPaths(ctx->paths, ctx->flags);
         for (const QString &p : {ctx->paths.AnalysisCfgPath, ctx->paths.CarCfgPath, ctx->paths.UserVarsCfgPath}) {
             QFile f(p);
-            f.open(QIODevice::WriteOnly);
+            f.open(QIODevice::WriteOnly | QIODevice::Append);
         }
+    }
+
+    // Switches on every channel the build offers, in its configuration file.
+    void activateEveryChannel()
+    {
+        SetAvailableVars(*ctx);
+        for (int i = 1; i < ch::NoData; ++i) {
+            const VarTableEntry &e = ctx->vars.entry(i);
+            if (e.Available && !e.Name.isEmpty())
+                SetConfig(*ctx, ctx->paths.AnalysisCfgPath, e.Name, -1);
+        }
+        SetAvailableVars(*ctx);
     }
 };
