@@ -1,3 +1,7 @@
+#include "comms/QtSerialTransport.h"
+#include "comms/SerialLink.h"
+#include "comms/ui/frmCommSetup.h"
+#include "comms/ui/frmDownloadControl.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/HostSystem.h"
@@ -5,9 +9,16 @@
 #include "core/ui/QtProgress.h"
 #include "core/ui/QtServices.h"
 #include "core/ui/QtStartup.h"
+#include "core/ui/frmSetActiveVariables.h"
+#include "graphs/ui/GraphWindows.h"
 #include "processing/ProcessDriver.h"
+#include "processing/ui/frmAnalysisOptions.h"
+#include "processing/ui/frmCarOptions.h"
 #include "runfiles/AnalysisFile.h"
+#include "runfiles/CarFiles.h"
 #include "runfiles/LoadDataOps.h"
+#include "track/TrackHooks.h"
+#include "track/ui/TrackWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -36,6 +47,31 @@ public:
     }
 };
 
+// The windows and menu work of the subsystems that the main window opens.
+MainWindowParts mainWindowParts()
+{
+    MainWindowParts parts;
+    parts.windows[QStringLiteral("frmCarOptions")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new frmCarOptions(ctx, owner);
+    };
+    parts.windows[QStringLiteral("frmSetActiveVariables")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new frmSetActiveVariables(ctx, owner);
+    };
+    parts.windows[QStringLiteral("frmAnalysisOptions")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new frmAnalysisOptions(ctx, owner);
+    };
+    parts.items[QStringLiteral("mnuSaveOptions")] = [](AppContext &ctx) {
+        trapErrors(ctx, "mnuSaveOptions_Click", [&] { SaveCarFile(ctx); });
+    };
+    // The vehicle options dialog opens afterwards, loaded or not, showing the
+    // options now in force.
+    parts.items[QStringLiteral("mnuLoadOptions")] = [](AppContext &ctx) {
+        trapErrors(ctx, "mnuLoadOptions_Click", [&] { LoadCarFile(ctx); });
+        skipErrors([&] { ShowCarOptions(ctx, dynamic_cast<QWidget *>(ctx.windows.loaded(QStringLiteral("frmMain")))); });
+    };
+    return parts;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -55,8 +91,25 @@ int main(int argc, char *argv[])
     installRunFileHooks(ctx);
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
+    installTrackHooks(ctx);
 
-    QtStartupWindows windows(ctx);
+    // The one serial port of the program, open only while a device action runs.
+    QtSerialTransport serialPort;
+    SerialLink link(ctx, serialPort);
+
+    MainWindowParts parts = mainWindowParts();
+    parts.windows[QStringLiteral("frmCommSetup")] = [](AppContext &c, QWidget *owner) -> QWidget * {
+        return new frmCommSetup(c, PortTable::fromSystem(), owner);
+    };
+    // The logger's download; the meter's is not part of this window yet.
+    parts.windows[QStringLiteral("frmDownloadControl")] = [&link](AppContext &c, QWidget *owner) -> QWidget * {
+        return c.flags.HardwareTK40 ? new frmDownloadControl(link, owner) : nullptr;
+    };
+
+    addTrackWindows(parts);
+    installGraphWindows(ctx, parts);
+
+    QtStartupWindows windows(ctx, parts);
     // The start-up notices must not end the program as the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     const bool started = Main(ctx, QCoreApplication::applicationDirPath(),

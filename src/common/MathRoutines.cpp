@@ -227,28 +227,43 @@ void SimEquat(float a1, float b1, float c1, float a2, float b2, float c2, float 
 
 void Swap(float &a, float &b) { std::swap(a, b); }
 
+void movingAverage(float *values, int32_t upper, int32_t n)
+{
+    if (values == nullptr || n < 2 || n > upper)
+        return;
+    const int32_t h1 = (n - 1) / 2;
+    const int32_t h2 = n - h1;
+
+    // Every mean comes from unfiltered values, yet no copy of the array is
+    // made: index i is read for the last time as the oldest value of the
+    // window of i + h1, so its mean waits in a ring of h1 + 1 until then.
+    double sum = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        sum += values[i];
+    const int32_t ring = h1 + 1;
+    std::vector<float> pending(static_cast<size_t>(ring));
+    auto slot = [&](int32_t i) -> float & { return pending[static_cast<size_t>(i % ring)]; };
+    const int32_t last = upper - h2 - 1;
+    // Index h1 keeps its value: its mean is computed but never written back.
+    for (int32_t i = h1; i <= last; ++i) {
+        sum = sum - values[i - h1] + values[i + h2];
+        slot(i) = static_cast<float>(sum / n);
+        if (i - h1 > h1)
+            values[i - h1] = slot(i - h1);
+    }
+    for (int32_t i = std::max(last - h1 + 1, h1 + 1); i <= last; ++i)
+        values[i] = slot(i);
+}
+
 void LinearFilterVar(float *values, int32_t upper, float width)
 {
     const float samples = width * 100.0f; // single precision, as the width is held
     if (!(samples >= 0.0f && samples < 2.0e9f))
         return;
     const int32_t n = CLng(samples);
-    if (values == nullptr || n < 2 || n > upper - 10)
+    if (n > upper - 10)
         return;
-    const int32_t h1 = (n - 1) / 2;
-    const int32_t h2 = n - h1;
-
-    double sum = 0.0;
-    for (int32_t i = 0; i < n; ++i)
-        sum += values[i];
-    std::vector<float> filtered(static_cast<size_t>(upper) + 1);
-    for (int32_t i = h1; i <= upper - h2 - 1; ++i) {
-        sum = sum - values[i - h1] + values[i + h2];
-        filtered[static_cast<size_t>(i)] = static_cast<float>(sum / n);
-    }
-    // Index h1 keeps its value: its mean is computed but never written back.
-    for (int32_t i = h1 + 1; i <= upper - h2 - 1; ++i)
-        values[i] = filtered[static_cast<size_t>(i)];
+    movingAverage(values, upper, n);
 }
 
 float averageOfRange(const float *column, int32_t first, int32_t last)

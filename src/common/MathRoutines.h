@@ -53,6 +53,11 @@ void Swap(float &a, float &b);
 // windows keep their values. A window below 2 samples, or one within 10 of
 // the array's length, leaves the array unchanged.
 void LinearFilterVar(float *values, int32_t upper, float width);
+// The window of LinearFilterVar given in samples, without its limits: each of
+// values[h1 + 1 .. upper - h2 - 1] becomes the mean of the n unfiltered
+// values from h2 - n + 1 before it to h2 after it (h1 = (n - 1) / 2, h2 =
+// n - h1). Nothing happens for n below 2 or above upper.
+void movingAverage(float *values, int32_t upper, int32_t n);
 inline void LinearFilterVar(std::vector<float> &values, float width)
 {
     LinearFilterVar(values.data(), static_cast<int32_t>(values.size()) - 1, width);

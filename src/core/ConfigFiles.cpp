@@ -255,3 +255,38 @@ void RemoveUserVarsFromConfig(const AppContext &ctx)
         rewrite(ctx, file, out);
     });
 }
+
+bool SetConfigs(const AppContext &ctx, const QString &file, const std::vector<ConfigSetting> &settings)
+{
+    bool written = false;
+    trapErrors(ctx, "SetConfigs", [&] {
+        if (!writersMayWrite(ctx))
+            return;
+        std::vector<ConfigPair> pairs;
+        if (!readPairs(file, pairs) && QFile::exists(file))
+            return;
+        std::erase_if(pairs, [](const ConfigPair &p) { return p.first.isEmpty(); });
+        for (const ConfigSetting &s : settings) {
+            const QString *text = std::get_if<QString>(&s.value);
+            if (s.key.isEmpty() || !writable(s.key) || (text && !writable(*text))) {
+                ctx.DebugLog(QStringLiteral("Refused to write the key ") + s.key);
+                continue;
+            }
+            if (text) {
+                bool met = false;
+                for (ConfigPair &p : pairs)
+                    if (p.first == s.key) {
+                        p.second = *text;
+                        met = true;
+                    }
+                if (!met)
+                    pairs.emplace_back(s.key, *text);
+            } else {
+                std::erase_if(pairs, [&](const ConfigPair &p) { return p.first == s.key; });
+                pairs.emplace_back(s.key, kv::configNumber(std::get<float>(s.value)));
+            }
+        }
+        written = rewrite(ctx, file, pairs);
+    });
+    return written;
+}

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <utility>
+#include <variant>
 #include <vector>
 
 class AppContext;
@@ -35,3 +36,15 @@ bool SetConfig(const AppContext &ctx, const QString &file, const QString &key, f
 bool SetConfigString(const AppContext &ctx, const QString &file, const QString &key, const QString &value);
 // Drops every pair whose key begins with "U:" from the analysis configuration file.
 void RemoveUserVarsFromConfig(const AppContext &ctx);
+
+// One key of a batch: a number is set as SetConfig sets it (moved to the end
+// of the file), a text as SetConfigString sets it (where it stands).
+struct ConfigSetting {
+    QString key;
+    std::variant<float, QString> value;
+};
+// Sets the keys in the order given, as the single-key setters would one after
+// another, in one rewrite of the file: afterwards the file holds all of them
+// or, when it cannot be written, none. A key the single setters would refuse
+// is left out. Returns whether the file was written.
+bool SetConfigs(const AppContext &ctx, const QString &file, const std::vector<ConfigSetting> &settings);

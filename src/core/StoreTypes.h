@@ -68,7 +68,7 @@ struct TrackMarkerCrossing {
 };
 
 // A line across the track in map metres. An empty Name marks a free slot;
-// a trailing "#" marks the lap marker. Crossings has one list per run 0..NumRuns.
+// a leading "#" marks the lap marker. Crossings has one list per run 0..NumRuns.
 struct TrackMarker {
     float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     QString Name;

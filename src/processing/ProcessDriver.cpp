@@ -8,12 +8,12 @@
 #include "core/FileChecks.h"
 #include "core/Lookups.h"
 #include "core/Notices.h"
-#include "core/Notices.h"
 #include "core/Refresh.h"
 #include "processing/Decoders.h"
 #include "processing/GpsMaths.h"
 #include "processing/PipelineSteps.h"
 #include "processing/Tk40Decoder.h"
+#include "processing/Tk7Packets.h"
 
 #include <cmath>
 #include <vector>
@@ -211,6 +211,14 @@ void autoPlaceLapMarker(AppContext &ctx, int32_t r)
 
 } // namespace
 
+void DecodeRunOnly(AppContext &ctx, int32_t r)
+{
+    trapErrors(ctx, "DecodeRunOnly", [&] {
+        WipeRunData(ctx, r);
+        decodeRun(ctx, r);
+    });
+}
+
 void ConvertRawToRunData(AppContext &ctx, int32_t run)
 {
     processRun(ctx, run, true);
@@ -285,4 +293,5 @@ void installProcessingHooks(AppContext &ctx)
 {
     ctx.hooks.ConvertRawToRunData = ConvertRawToRunData;
     ctx.hooks.ReprocessAllRuns = ReprocessAllRuns;
+    ctx.hooks.streamLastSampleIndex = tk7LastSampleIndex;
 }

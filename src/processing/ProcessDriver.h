@@ -12,6 +12,11 @@ class AppContext;
 // A run without rows is neither decoded nor processed.
 void ConvertRawToRunData(AppContext &ctx, int32_t run);
 
+// Wipes run r's rows and calls the decoder of the build's device family,
+// and nothing more: the base channels as the device logged them, which the
+// decoder tests compare with the truth of synthetic runs.
+void DecodeRunOnly(AppContext &ctx, int32_t run);
+
 // The derived channels of run r from its decoded base channels, in a fixed
 // order; ends by clearing the shared no-data column over the run's rows.
 void ProcessDerivedVariables(AppContext &ctx, int32_t run);
@@ -22,5 +27,6 @@ void ProcessDerivedVariables(AppContext &ctx, int32_t run);
 void ReprocessAllRuns(AppContext &ctx);
 
 // Fills the context's hooks through which the core and the windows process
-// runs (ConvertRawToRunData, ReprocessAllRuns).
+// runs (ConvertRawToRunData, ReprocessAllRuns) and count the rows of stream
+// runs (streamLastSampleIndex: the TK7 pre-scan).
 void installProcessingHooks(AppContext &ctx);

@@ -10,6 +10,7 @@
 #include "core/ErrorTrap.h"
 #include "core/GpsTimeText.h"
 #include "core/Notices.h"
+#include "processing/DecoderSupport.h"
 #include "processing/GpsMaths.h"
 
 #include <algorithm>
@@ -249,7 +250,6 @@ public:
 private:
     void readOptions();
     void bindChannels();
-    void progress(int64_t n);
     void ProcessGps();
     void ProcessNorm();
 
@@ -266,7 +266,7 @@ private:
     WheelTiming wheel;
     EngineTiming engine;
 
-    int64_t one = 0, five = 0, tenth = 1; // progress marks
+    DecodeProgress progress{0};
 
     float span1 = 5, span2 = 5;
     int32_t useWheelForRpm = 0;
@@ -274,11 +274,8 @@ private:
     int32_t wheelPulsesRev = 1;
     double rollingCirc = 0;
 
-    struct Out {
-        float *col = nullptr;
-        bool active = false;
-    };
-    Out time, accLong, accLat, rpm, mph, kph, wheelKph, posX, posY, an1, an2, digital, beacon, sats;
+    ChannelOut time, accLong, accLat, rpm, wheelKph, posX, posY, an1, an2, digital, beacon, sats;
+    FixChannels fix;
 };
 
 void Tk40Run::readOptions()
@@ -303,16 +300,11 @@ void Tk40Run::readOptions()
 
 void Tk40Run::bindChannels()
 {
-    const ChannelTable &v = ctx.vars;
-    SampleMatrix &m = ctx.store.RunData;
-    // An inactive channel's column is the shared no-data column.
-    auto bind = [&](int channel) { return Out{m.column(v.column(channel)), v.active(channel)}; };
+    auto bind = [&](int channel) { return ChannelOut::bind(ctx, channel); };
     time = bind(ch::Time);
     accLong = bind(ch::AccelLong);
     accLat = bind(ch::AccelLat);
     rpm = bind(ch::EngineSpeed);
-    mph = bind(ch::SpeedMph);
-    kph = bind(ch::SpeedKph);
     wheelKph = bind(ch::WheelSpeedKph);
     posX = bind(ch::PositionX);
     posY = bind(ch::PositionY);
@@ -321,17 +313,7 @@ void Tk40Run::bindChannels()
     digital = bind(ch::DigitalCh1);
     beacon = bind(ch::Beacon);
     sats = bind(ch::SatCount);
-}
-
-// n counts records from the run's first; the marks are fractions of its rows.
-void Tk40Run::progress(int64_t n)
-{
-    if (n == one)
-        DispProg(ctx, QStringLiteral("1%"));
-    else if (n == five)
-        DispProg(ctx, QStringLiteral("5%"));
-    else if (n % tenth == 0)
-        DispProg(ctx, QString::number(n / tenth * 10) + QLatin1Char('%'));
+    fix = FixChannels(ctx, 0);
 }
 
 void Tk40Run::ProcessNorm()
@@ -400,19 +382,10 @@ void Tk40Run::ProcessGps()
                                  QStringLiteral(" latitude and ") + kv::configNumber(lon, 15) +
                                  QStringLiteral(" longitude");
                 }
-                // Both speed channels take km/h; the GPS speed step fills the
-                // rows between samples and writes mph afterwards.
-                const float speed = static_cast<float>(f[7].value() * 0.5144444 * 3600.0 / 1000.0);
-                if (kph.active)
-                    kph.col[fixRow] = speed;
-                if (mph.active)
-                    mph.col[fixRow] = speed;
+                fix.putSpeed(fixRow, static_cast<float>(f[7].value() * 0.5144444 * 3600.0 / 1000.0));
                 double x = 0, y = 0;
                 GpsCoord(lat, lon, origin.Latitude, origin.Longitude, x, y);
-                if (posX.active)
-                    posX.col[fixRow] = static_cast<float>(x);
-                if (posY.active)
-                    posY.col[fixRow] = static_cast<float>(y);
+                fix.putPosition(fixRow, x, y);
             }
         }
 
@@ -442,9 +415,7 @@ void Tk40Run::decode()
         return;
     }
     bindChannels();
-    one = static_cast<int64_t>(kv::Int(run.Length / 100.0));
-    five = static_cast<int64_t>(kv::Int(run.Length / 20.0));
-    tenth = std::max<int64_t>(1, static_cast<int64_t>(kv::Int(run.Length / 10.0)));
+    progress = DecodeProgress(run.Length);
 
     // The same window and block test as the row count of AllocateRunArray,
     // so that the decoder fills exactly the rows reserved for the run.
@@ -453,7 +424,7 @@ void Tk40Run::decode()
     R = start;
     row = run.RunStart;
     while (R <= end && row <= run.RunEnd) {
-        progress(R - start);
+        progress.show(ctx, R - start); // records against the marks of the run's rows
         if (tk40InGpsWindow(start, end, R)) {
             if (tk40GpsBlockStartsAt(raw, R)) {
                 ++blockCount;

@@ -182,11 +182,15 @@ TEST(ProcessDerivedVariables, AutomaticLapMarkerOnRunOneWithHalfTheClampedLength
 
 TEST(ProcessDerivedVariables, BeaconMappingFeedsGpsSpeedAsWheelSpeedOnlyInModeOne)
 {
-    const struct { float mode; float wheelDuringOverlay; bool mapped; } cases[] = {
-        {1, -1, true}, // channel 8 (-1 where no GPS sample) stands in for channel 10
-        {2, 0, true},
-        {3, 0, false},
+    const struct { float mode; bool gpsSpeed; bool mapped; } cases[] = {
+        {1, true, true}, // channel 8 stands in for channel 10
+        {2, false, true},
+        {3, false, false},
     };
+    // A steady 0.25 g forwards, so that the GPS speed step gives a speed.
+    Records accelerating = plainRecords(50);
+    for (Record &r : accelerating)
+        r[3] = 0x40;
     for (const auto &c : cases) {
         TestContext t;
         AppContext &ctx = t.ctx();
@@ -203,15 +207,17 @@ TEST(ProcessDerivedVariables, BeaconMappingFeedsGpsSpeedAsWheelSpeedOnlyInModeOn
             wheel = value(x, ch::WheelSpeedKph, x.store.run(r).RunStart + 5);
         };
         ctx.hooks.AddBeaconTrackMarkers = [&](AppContext &) { calls << "beacons"; };
-        appendRun(ctx, plainRecords(50));
-        appendRun(ctx, plainRecords(50));
+        appendRun(ctx, accelerating);
+        appendRun(ctx, accelerating);
         ConvertRawToRunData(ctx, 1);
         ConvertRawToRunData(ctx, 2);
+        const float gps = value(ctx, ch::SpeedKph, ctx.store.run(2).RunStart + 5);
+        ASSERT_GT(gps, 0) << c.mode;
         const QStringList expected = c.mapped ? QStringList{"reference 1", "overlay 1", "beacons", "overlay 2"}
                                               : QStringList{};
         EXPECT_EQ(calls, expected) << c.mode;
         if (c.mapped) {
-            EXPECT_EQ(wheel, c.wheelDuringOverlay) << c.mode;
+            EXPECT_EQ(wheel, c.gpsSpeed ? gps : 0.0f) << c.mode;
         }
         EXPECT_EQ(value(ctx, ch::WheelSpeedKph, ctx.store.run(2).RunStart + 5), 0.0f) << "wheel speed put back";
     }
@@ -222,8 +228,8 @@ TEST(ConvertRawToRunData, RunsCarFileIsReadInPlaceOfTheBuildsAndNeverWritten)
     TestContext t;
     AppContext &ctx = t.ctx();
     activate(ctx, {"Position X [m]"});
-    const QByteArray buildOptions = "\"DrivenRollingCircVal\",\"1\"\r\n";
-    const QByteArray runOptions = "\"DrivenRollingCircVal\",\"3\"\r\n";
+    const QByteArray buildOptions = "\"DrivenRollingCircVal\",\"1\"\r\n\"CarMass\",\"900\"\r\n";
+    const QByteArray runOptions = "\"DrivenRollingCircVal\",\"3\"\r\n\"CarMass\",\"900\"\r\n";
     writeFile(ctx.paths.CarCfgPath, buildOptions);
     const QString carFile = t.write("cars/fast.car", runOptions);
     // While a run is processed a writer of vehicle options still writes the build's file.
@@ -256,6 +262,7 @@ TEST(ConvertRawToRunData, UnreadableCarFileIsForgottenAfterOneNotice)
 {
     TestContext t;
     ClearCurrentRun(t.ctx(), true);
+    writeFile(t.ctx().paths.CarCfgPath, "\"CarMass\",\"900\"\r\n"); // no other notice
     appendRun(t.ctx(), plainRecords(50));
     t.ctx().store.run(1).CarFile = t.root() + "/gone.car";
     ConvertRawToRunData(t.ctx(), 1);
@@ -281,31 +288,11 @@ TEST(ConvertRawToRunData, RunWithoutRowsIsNeitherDecodedNorProcessed)
     EXPECT_EQ(t.ctx().store.RunData.at(0, t.ctx().vars.column(ch::SpeedKph)), 0.0f) << "row 0 untouched";
 }
 
-TEST(ConvertRawToRunData, FamiliesWithoutTheirDecoderYetLeaveTheRowsWiped)
-{
-    for (Family f : {Family::TK7, Family::KM60}) {
-        TestContext t(f);
-        t.setDebug(true);
-        ClearCurrentRun(t.ctx(), true);
-        appendBlank(t.ctx(), 120);
-        const RunRecord &run = t.ctx().store.run(1);
-        ASSERT_GT(run.Length, 0);
-        SampleMatrix &m = t.ctx().store.RunData;
-        for (int32_t c = 0; c < m.columns(); ++c)
-            std::fill(m.column(c) + run.RunStart, m.column(c) + run.RunEnd + 1, 7.0f);
-        ConvertRawToRunData(t.ctx(), 1);
-        for (int32_t row : {run.RunStart, run.RunEnd}) {
-            EXPECT_EQ(value(t.ctx(), ch::Time, row), 0.0f);
-            EXPECT_EQ(value(t.ctx(), ch::SpeedKph, row), -1.0f);
-        }
-        EXPECT_TRUE(t.debugLog().contains("No " + familyPrefix(f).toLatin1() + " decoder in this build"));
-    }
-}
-
 TEST(ConvertRawToRunData, WithoutAHardwareFlagSaysSoAndStillRunsThePipeline)
 {
     TestContext t;
     ClearCurrentRun(t.ctx(), true);
+    writeFile(t.ctx().paths.CarCfgPath, "\"CarMass\",\"900\"\r\n");
     appendRun(t.ctx(), plainRecords(50));
     t.ctx().flags.setFamily(Family::None);
     ConvertRawToRunData(t.ctx(), 1);

@@ -37,11 +37,13 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(lines);
     }
-    // One run of the records, decoded and processed.
+    // One run of the records, decoded alone (the GPS speed step would fill
+    // the rows between fixes).
     void decode(const Records &recs, Record header = {})
     {
         appendRun(ctx(), recs, header);
-        ConvertRawToRunData(ctx(), ctx().store.NumRuns);
+        WipeRunData(ctx(), ctx().store.NumRuns);
+        ConvertRawToRunData_TK40(ctx(), ctx().store.NumRuns);
     }
 };
 

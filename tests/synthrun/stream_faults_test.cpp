@@ -164,14 +164,14 @@ TEST(StreamFaults, TimeStampFaultsMoveRows)
         EXPECT_EQ(a[j + 1], accel[j + 1]);
     }
     {
-        // A big gap is not reproduced: rows close up and no row carries values on.
+        // A big gap is not reproduced: rows close up and carry values on as before.
         const EncodedRun r = stream("gap:25@20");
         const auto &t = column(r.truth, "Time [s]");
         const auto &a = column(r.truth, "Accel Longitudinal [g]");
         const auto &an = column(r.truth, "Analogue 5 [V]");
         EXPECT_EQ(a[j], accel[j + 25]);
         EXPECT_FLOAT_EQ(t[j], time[j]);
-        EXPECT_EQ(an[j + 1], 0); // analogues come every fifth sample and are no longer held
+        EXPECT_EQ(an[j + 1], an[j]); // analogues come every fifth sample and are held between
     }
 }
 

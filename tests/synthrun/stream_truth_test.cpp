@@ -46,12 +46,12 @@ TEST(StreamTruth, PlacesSamplesByTheirTimeStamps)
         {"in step", {100, 101, 102}, 3, {0, .01f, .02f}, {1, 2, 3}, {2.5, 2.5, 2.5}},
         // A short gap gets its time only, and the row after it holds nothing over.
         {"two missing", {100, 101, 103}, 4, {0, .01f, .02f, .03f}, {1, 2, 0, 3}, {2.5, 2.5, 0, 0}},
-        // 10 or more missing: the sample takes the next row.
-        {"fourteen missing", {100, 101, 115}, 3, {0, .01f, .02f}, {1, 2, 3}, {2.5, 2.5, 0}},
+        // 10 or more missing: the sample takes the next row, and carries on.
+        {"fourteen missing", {100, 101, 115}, 3, {0, .01f, .02f}, {1, 2, 3}, {2.5, 2.5, 2.5}},
         // A repeated stamp writes its row again.
         {"repeat", {100, 101, 101, 102}, 3, {0, .01f, .02f}, {1, 3, 4}, {2.5, 2.5, 2.5}},
-        // Three back moves back; the run then ends at the last stamp's row.
-        {"three back", {100, 101, 102, 103, 100, 101}, 2, {0, .01f}, {5, 6}, {2.5, 2.5}},
+        // Three back moves back; the run keeps the rows it had reached.
+        {"three back", {100, 101, 102, 103, 100, 101}, 4, {0, .01f, .02f, .03f}, {5, 6, 3, 4}, {2.5, 2.5, 2.5, 2.5}},
         // 12 back is ignored: its packets go to the current row, and the row
         // it stood for keeps neither a time nor held values.
         {"twelve back", {100, 101, 102, 91, 104}, 5, {0, .01f, .02f, 0, .04f}, {1, 2, 4, 0, 5}, {2.5, 2.5, 2.5, 0, 0}},

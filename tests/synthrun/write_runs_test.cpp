@@ -19,7 +19,7 @@ TEST(WriteRuns, EveryFamilyWithTruthAndVehicleOptions)
     r.truthEvery = 5;
     const SynthResult res = writeRuns(r);
     ASSERT_TRUE(res.ok) << res.error.toStdString();
-    EXPECT_EQ(res.files.size(), 15);
+    EXPECT_EQ(res.files.size(), 19);
 
     struct Expect {
         const char *name;
@@ -36,6 +36,11 @@ TEST(WriteRuns, EveryFamilyWithTruthAndVehicleOptions)
         EXPECT_TRUE(summary.contains("\nlap=out,0.000,")) << e.name;
         const QByteArray csv = TempDir::read(dir.file(QStringLiteral("out/%1.truth.csv").arg(e.name)));
         EXPECT_TRUE(csv.startsWith("Row,Time [s],Accel Longitudinal [g],Accel Lateral [g],")) << e.name;
+        const QByteArray state = TempDir::read(dir.file(QStringLiteral("out/%1.state.csv").arg(e.name)));
+        EXPECT_TRUE(state.startsWith("Row,Time [s],Speed [kph],Distance [m],Gear [-],Heading [Deg],Corner Radius [m],"
+                                     "Accel Longitudinal [g],Accel Lateral [g]\n"))
+            << e.name;
+        EXPECT_EQ(state.count('\n'), csv.count('\n')) << e.name << ": the truth's rows";
         if (e.code == 1 || e.code == 202) {
             const RecordFile f = splitRecordFile(run);
             const int32_t rows = e.code == 1 ? tk40StoreRows(f) : km60StoreRows(f);

@@ -1,39 +1,14 @@
-#include "RunTool.h"
+#include "RunToolHarness.h"
+#include "Simulator.h"
 
-#include "runfiles/RunFileFormat.h"
-#include "support/TempDir.h"
-
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A plain TK40 raw run of n records.
-QString tk40Run(const TempDir &dir, const QString &name, int n)
-{
-    std::vector<uint8_t> records(size_t(n) * 8, 0);
-    return dir.write(name, runfile::encodeRecordRun(runfile::TK40Raw, {}, records.data(), n));
-}
-
-struct Result {
-    int status;
-    QByteArray out, err;
-};
-
-Result run(const QStringList &args)
-{
-    char *outBuf = nullptr, *errBuf = nullptr;
-    size_t outLen = 0, errLen = 0;
-    FILE *out = open_memstream(&outBuf, &outLen);
-    FILE *err = open_memstream(&errBuf, &errLen);
-    const int status = runTool(args, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    Result r{status, QByteArray(outBuf, qsizetype(outLen)), QByteArray(errBuf, qsizetype(errLen))};
-    std::free(outBuf);
-    std::free(errBuf);
-    return r;
-}
+using Result = RunToolResult;
+Result run(const QStringList &args) { return runRunTool(args); }
 
 } // namespace
 
@@ -99,4 +74,62 @@ TEST(RunTool, SavesTheAnalysisAndLoadsItBackWithTheSameChannels)
     const QString resaved = dir.file("again.run");
     ASSERT_EQ(run({"--build", "<tk40>", "--save", resaved, analysis}).status, 0);
     EXPECT_EQ(TempDir::read(resaved), TempDir::read(analysis));
+}
+
+// The example run of every family loads, decodes and processes: one CSV line
+// per row the run holds (the four examples are one drive of 25431 rows), its
+// time running on to the last.
+TEST(RunTool, ProcessesTheExampleRunOfEveryFamily)
+{
+    for (auto [build, file] : {std::pair{"<tk40>", "tk40_seed1.run"}, {"<tk7>", "tk7_seed1.run"},
+                               {"<kw60>", "kw60_seed1.run"}, {"<km60>", "km60_seed1.run"}}) {
+        TempDir dir;
+        const Result r = run({"--build", build, "--config", dir.file("cfg"), "--csv", "-",
+                              QStringLiteral(VELMORA_EXAMPLES "/") + file});
+        ASSERT_EQ(r.status, 0) << file << ": " << r.err.toStdString();
+        const QList<QByteArray> lines = r.out.trimmed().split('\n');
+        EXPECT_EQ(lines.size(), 1 + 25431) << file;
+        EXPECT_TRUE(lines.last().startsWith("1,254.3,")) << file << ": " << lines.last().left(40).toStdString();
+    }
+}
+
+TEST(RunTool, DownloadRefusesWhatItCannotDo)
+{
+    EXPECT_EQ(run({"--download", "/dev/ttyS0", "--mode", "all"}).status, 2);
+    EXPECT_EQ(run({"--download", "/dev/ttyS0", "a.run"}).status, 2) << "a download takes no run files";
+    const Result tk7 = run({"--download", "/dev/ttyS0", "--build", "<tk7>"});
+    EXPECT_EQ(tk7.status, 2);
+    EXPECT_TRUE(tk7.err.contains("downloads need a TK40 build"));
+
+    const Result missing = run({"--download", "/dev/velmora-no-such-port"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains("The serial port is not available, or has been locked by another application"))
+        << missing.err.toStdString();
+}
+
+TEST(RunTool, DownloadSavesEachRunAsTheDevicesRunFile)
+{
+    const QString example = QStringLiteral(VELMORA_EXAMPLES "/tk40_seed1.run");
+    TempDir dir;
+    const QString second = tk40Run(dir, "second.run", 777);
+    devsim::Options o;
+    o.runFiles = {example, second};
+    devsim::Simulator sim(o);
+    const QString port = sim.start();
+    ASSERT_FALSE(port.isEmpty()) << sim.errorString().toStdString();
+
+    const QString runs = dir.file("runs");
+    QDir().mkpath(runs);
+    dir.write("cfg/TK40_Analysis.cfg", "\"RunPath\",\"" + runs.toUtf8() + "\"\r\n");
+    const Result r = run({"--download", port, "--mode", "save", "--config", dir.file("cfg")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList saved = QDir(runs).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_TRUE(saved[0].endsWith("_Run#1.run"));
+    EXPECT_EQ(TempDir::read(runs + "/" + saved[0]), TempDir::read(example));
+    EXPECT_EQ(TempDir::read(runs + "/" + saved[1]), TempDir::read(second));
+
+    const Result unknown = run({"--download", port, "--runs", "1,5", "--config", dir.file("cfg")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.contains("no run 5")) << unknown.err.toStdString();
 }

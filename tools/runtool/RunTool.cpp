@@ -1,8 +1,12 @@
 #include "RunTool.h"
 
+#include "comms/DownloadControl.h"
+#include "comms/QtSerialTransport.h"
+#include "comms/SerialLink.h"
 #include "common/SafeFile.h"
 #include "core/AppContext.h"
 #include "core/BuildOptions.h"
+#include "core/ConfigFiles.h"
 #include "core/HostSystem.h"
 #include "core/OptionLimits.h"
 #include "core/RunStore.h"
@@ -10,11 +14,13 @@
 #include "processing/ProcessDriver.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
+#include "track/TrackHooks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <charconv>
 
 namespace {
@@ -26,15 +32,25 @@ struct Options {
     QString csvOut;
     QString saveOut;
     QStringList files;
+    QString downloadPort; // a device path, or a port number of the port table
+    QString runs = QStringLiteral("all");
+    int32_t downloadMode = 2; // how several runs are kept: 2 in memory, 1 saved to files
 };
 
 const char *const kUsage =
     "usage: runtool [--build TAGS] [--config DIR] [--no-process] [--csv OUT] [--save OUT] FILE...\n"
+    "       runtool --download PORT [--runs LIST|all] [--mode keep|save] [--build TAGS] [--config DIR]\n"
+    "               [--csv OUT] [--save OUT]\n"
     "  --build TAGS   the build in the program's tags, e.g. '<tk40><car>' (default: TK7 car)\n"
     "  --config DIR   the Configuration folder to use (created when missing)\n"
     "  --no-process   load raw runs without processing them\n"
     "  --csv OUT      every active channel of every run as CSV ('-' for standard output)\n"
-    "  --save OUT     the analysis file of what was loaded\n";
+    "  --save OUT     the analysis file of what was loaded\n"
+    "  --download PORT  download runs from the logger on PORT (a device path or a port number);\n"
+    "                 the build defaults to '<tk40><car>'\n"
+    "  --runs LIST    directory positions to download, e.g. 1,3 (default: all)\n"
+    "  --mode keep|save  several runs: keep them in memory (default), or save each to the\n"
+    "                 RunPath folder and drop it; a single run always stays in memory\n";
 
 bool parse(const QStringList &args, Options &o, QString &error)
 {
@@ -60,6 +76,21 @@ bool parse(const QStringList &args, Options &o, QString &error)
         } else if (a == QLatin1String("--save")) {
             if (!value(o.saveOut))
                 return false;
+        } else if (a == QLatin1String("--download")) {
+            if (!value(o.downloadPort))
+                return false;
+        } else if (a == QLatin1String("--runs")) {
+            if (!value(o.runs))
+                return false;
+        } else if (a == QLatin1String("--mode")) {
+            QString mode;
+            if (!value(mode))
+                return false;
+            if (mode != QLatin1String("keep") && mode != QLatin1String("save")) {
+                error = QStringLiteral("--mode is keep or save");
+                return false;
+            }
+            o.downloadMode = mode == QLatin1String("save") ? 1 : 2;
         } else if (a == QLatin1String("--no-process")) {
             o.process = false;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -68,6 +99,15 @@ bool parse(const QStringList &args, Options &o, QString &error)
         } else {
             o.files << QFileInfo(a).absoluteFilePath();
         }
+    }
+    if (!o.downloadPort.isEmpty()) {
+        if (!o.files.isEmpty()) {
+            error = QStringLiteral("--download takes no run files");
+            return false;
+        }
+        if (o.tags.isEmpty())
+            o.tags = QStringLiteral("<tk40><car>");
+        return true;
     }
     if (o.files.isEmpty()) {
         error = QStringLiteral("no run file given");
@@ -134,6 +174,90 @@ QByteArray csvText(const AppContext &ctx)
     return text;
 }
 
+// Waits on the clock sleep instead of spinning; there are no windows to serve.
+class SleepingPump : public EventPump {
+public:
+    void yield() override {}
+    void idle(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(std::max(milliseconds, 0))); }
+};
+
+// The download window without a window: it shows nothing, is never aborted
+// and answers the options dialog with the mode of the command line.
+class ConsoleDownload : public DownloadWindow {
+public:
+    explicit ConsoleDownload(int32_t mode) : m_mode(mode) {}
+    void setCaption(const QString &) override {}
+    void setProgressText(const QString &) override {}
+    bool abortRequested() override { return false; }
+    void showDownloading() override {}
+    int32_t askDownloadMode() override { return m_mode; }
+    void hideWindow() override {}
+
+private:
+    int32_t m_mode;
+};
+
+// The positions of --runs among the directory's lines; false for a position
+// the directory does not offer.
+bool chosenRuns(const QString &list, const RunDirectory &dir, std::vector<int32_t> &positions, QString &error)
+{
+    if (list == QLatin1String("all")) {
+        for (const RunListLine &line : dir.lines)
+            positions.push_back(line.position);
+        return true;
+    }
+    for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int32_t p = item.trimmed().toInt(&ok);
+        const bool listed = std::any_of(dir.lines.begin(), dir.lines.end(),
+                                        [p](const RunListLine &line) { return line.position == p; });
+        if (!ok || !listed) {
+            error = QStringLiteral("no run ") + item.trimmed() + QStringLiteral(" in the device's directory");
+            return false;
+        }
+        positions.push_back(p);
+    }
+    return true;
+}
+
+// Downloads as the download window does, the process question answered No.
+// Returns the exit status.
+int downloadRuns(AppContext &ctx, const Options &o, FILE *err)
+{
+    const QString cfg = ctx.paths.AnalysisCfgPath;
+    bool isNumber = false;
+    const int32_t number = o.downloadPort.toInt(&isNumber);
+    if (isNumber) {
+        SetConfig(ctx, cfg, QStringLiteral("CommPort"), float(number));
+        SetConfigString(ctx, cfg, QStringLiteral("CommPortName"), QString());
+    } else {
+        SetConfigString(ctx, cfg, QStringLiteral("CommPortName"), o.downloadPort);
+    }
+    QtSerialTransport port;
+    SerialLink link(ctx, port);
+    ConsoleDownload window(o.downloadMode);
+    DownloadControl control(link, window);
+    if (!control.loadDirectory())
+        return 1;
+    std::vector<int32_t> positions;
+    QString error;
+    if (!chosenRuns(o.runs, control.directory(), positions, error)) {
+        std::fprintf(err, "runtool: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (positions.empty())
+        return 0;
+    control.download(positions);
+    int status = control.results.size() == positions.size() ? 0 : 1;
+    for (const auto &[position, r] : control.results) {
+        std::fprintf(err, "runtool: run %d: %d of %d records%s\n", position, r.records, r.expected,
+                     r.complete && r.appended ? "" : " (not whole)");
+        if (!r.complete || !r.appended || r.aborted)
+            status = 1;
+    }
+    return status;
+}
+
 } // namespace
 
 int runTool(const QStringList &args, FILE *out, FILE *err)
@@ -148,9 +272,11 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
     ScriptedServices scripted;
     HostClock clock;
     HostSystemQueries system;
+    SleepingPump pump;
     Services services = scripted.services();
     services.clock = &clock;
     services.system = &system;
+    services.events = &pump;
     AppContext ctx(services);
 
     QTemporaryDir scratch;
@@ -165,6 +291,7 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
 
     installRunFileHooks(ctx);
     installProcessingHooks(ctx);
+    installTrackHooks(ctx);
     installAnalysisFileHooks(ctx);
     bool analysisLoaded = true;
     if (auto load = ctx.hooks.LoadAnalysisFile) {
@@ -176,21 +303,34 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
     ApplyHardwareOptionLimits(ctx);
     ClearCurrentRun(ctx, true);
 
-    // The files are chosen in the open dialog, as one choice.
-    scripted.prompts.defaultAnswer = o.process ? Answer::Yes : Answer::No;
-    scripted.prompts.openResults.push_back(o.files);
-    const int32_t runsBefore = ctx.store.NumRuns;
-    LoadDataFromFile(ctx, QString());
-
     int status = 0;
-    for (const QString &text : scripted.prompts.texts())
-        std::fprintf(err, "%s\n", qPrintable(text));
-    // A refused choice reopens the dialog; a refused file adds nothing.
-    const bool reopened = scripted.prompts.shown.filter(QStringLiteral("open: ")).size() > 1;
-    const bool nothingAdded = ctx.store.NumRuns == runsBefore && ctx.store.SummaryRunList.size() <= 1;
-    if (reopened || !analysisLoaded || nothingAdded) {
-        std::fprintf(err, "runtool: not every file was loaded\n");
-        status = 1;
+    if (!o.downloadPort.isEmpty()) {
+        if (!ctx.flags.HardwareTK40) {
+            std::fprintf(err, "runtool: downloads need a TK40 build\n%s", kUsage);
+            return 2;
+        }
+        scripted.prompts.defaultAnswer = Answer::No;
+        status = downloadRuns(ctx, o, err);
+        for (const QString &text : scripted.prompts.texts())
+            std::fprintf(err, "%s\n", qPrintable(text));
+        if (status == 2)
+            return status;
+    } else {
+        // The files are chosen in the open dialog, as one choice.
+        scripted.prompts.defaultAnswer = o.process ? Answer::Yes : Answer::No;
+        scripted.prompts.openResults.push_back(o.files);
+        const int32_t runsBefore = ctx.store.NumRuns;
+        LoadDataFromFile(ctx, QString());
+
+        for (const QString &text : scripted.prompts.texts())
+            std::fprintf(err, "%s\n", qPrintable(text));
+        // A refused choice reopens the dialog; a refused file adds nothing.
+        const bool reopened = scripted.prompts.shown.filter(QStringLiteral("open: ")).size() > 1;
+        const bool nothingAdded = ctx.store.NumRuns == runsBefore && ctx.store.SummaryRunList.size() <= 1;
+        if (reopened || !analysisLoaded || nothingAdded) {
+            std::fprintf(err, "runtool: not every file was loaded\n");
+            status = 1;
+        }
     }
 
     if (!o.csvOut.isEmpty()) {

@@ -180,8 +180,8 @@ Scenario simulate(const ScenarioOptions &o)
     const int32_t reserve = fixedRows > 0 ? fixedRows : int32_t((preRoll + 10 + (inLapIndex + 1) * 90) * 100);
     auto reserveAll = [reserve](auto &...v) { (v.reserve(reserve), ...); };
     reserveAll(sc.x, sc.y, sc.heading, sc.speed, sc.accelLong, sc.accelLat, sc.rpm, sc.gear, sc.throttle, sc.brake,
-               sc.lap, sc.sensorLong, sc.sensorLat, sc.wheelPulses, sc.enginePulses, sc.wheelLastPulse,
-               sc.engineLastPulse);
+               sc.lap, sc.distance, sc.curvature, sc.sensorLong, sc.sensorLat, sc.wheelPulses, sc.enginePulses,
+               sc.wheelLastPulse, sc.engineLastPulse);
 
     double p = startP, v = 0, enginePhase = 0;
     int gear = 1;
@@ -248,6 +248,8 @@ Scenario simulate(const ScenarioOptions &o)
         sc.throttle.push_back(float(throttle));
         sc.brake.push_back(float(brake));
         sc.lap.push_back(uint8_t(lapNow));
+        sc.distance.push_back(float(p - startP));
+        sc.curvature.push_back(float(pose.curvature));
         // A tilted accelerometer reads part of gravity along its axes.
         sc.sensorLong.push_back(
             float(accel / kG * std::cos(mountLong) + std::sin(mountLong) + 0.006 * noise.normal()));

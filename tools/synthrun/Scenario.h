@@ -86,6 +86,8 @@ struct Scenario {
     Rows<uint8_t> gear;
     Rows<float> throttle, brake; // 0 to 1
     Rows<uint8_t> lap;           // 0 out lap, 1.. timed, then the in lap
+    Rows<float> distance;        // m travelled since the first sample
+    Rows<float> curvature;       // 1/m of the path; positive turning clockwise
 
     // Sensors over each sample.
     Rows<float> sensorLong, sensorLat; // g, as the tilted accelerometer reads them

@@ -72,28 +72,45 @@ void StreamTruth::timeStamp(uint32_t value)
     }
     ++m_index;
     const int64_t d = int64_t(value) - m_t0;
-    if (d == m_index) {
+    // The next row, with its time and what it lacks from the row before. A
+    // sample 10 or more ahead of the count takes it too (the gap closes up).
+    auto nextRow = [&] {
         m_row = int32_t(m_index);
         at(Time, m_row) = float(m_index / 100.0);
+        holds(m_row, d);
         if (m_row > 0)
             for (int c = 0; c < ColumnCount; ++c)
                 if (m_kept[c] && held(Column(c)) && m_cols[c][size_t(m_row)] == 0)
                     m_cols[c][size_t(m_row)] = m_cols[c][size_t(m_row) - 1];
+    };
+    if (d == m_index) {
+        nextRow();
     } else if (d > m_index) {
         if (d - m_index >= 10) {
-            m_row = int32_t(m_index);
-            at(Time, m_row) = float(m_index / 100.0);
+            nextRow();
         } else {
-            for (int64_t r = m_index; r <= d; ++r)
+            for (int64_t r = m_index; r <= d; ++r) {
                 at(Time, int32_t(r)) = float(r / 100.0);
+                holds(int32_t(r), r);
+            }
             m_index = d;
             m_row = int32_t(d);
         }
     } else if (d - m_index > -10) {
         m_index = d;
         m_row = int32_t(std::max<int64_t>(d, 0));
+        holds(m_row, d);
     }
-    m_lastIndex = m_row;
+    m_lastIndex = std::max(m_lastIndex, m_row);
+}
+
+void StreamTruth::holds(int32_t row, int64_t sample)
+{
+    if (row < 0)
+        return;
+    if (size_t(row) >= m_samples.size())
+        m_samples.resize(std::max(size_t(row) + 1, m_samples.size() * 3 / 2 + 1024), -1);
+    m_samples[size_t(row)] = int32_t(sample);
 }
 
 void StreamTruth::set(Column c, double value)
@@ -172,9 +189,12 @@ void StreamTruth::timeOfWeek(double ms)
 void StreamTruth::finish()
 {
     const int32_t end = std::max(m_lastIndex, 0);
-    for (int32_t r = m_row + 1; r <= end; ++r)
+    for (int32_t r = m_row + 1; r <= end; ++r) {
         at(Time, r) = float(r / 100.0);
+        holds(r, r);
+    }
     ensure(end);
+    m_samples.resize(size_t(end) + 1, -1);
     for (int c = 0; c < ColumnCount; ++c)
         if (m_kept[c])
             m_cols[c].resize(size_t(end) + 1);

@@ -60,11 +60,12 @@ public:
     void timeOfWeek(double ms);
     void serialBytes(int count) { set(SerialBytes, count); }
 
-    // Closes the run: rows up to the last sample index get their time.
+    // Closes the run: rows after the last stamp's, up to the furthest, get their time.
     void finish();
 
     int32_t row() const { return m_row; }
-    // Rows of the run: the sample index in force after the last time stamp, plus 1.
+    // Rows of the run: the furthest row a time stamp reached, plus 1 (a stamp
+    // going back at the end does not give up the rows already filled).
     int32_t rows() const { return m_lastIndex + 1; }
     // The row of the current GPS fix when a GPS packet now would be taken, else -1.
     int32_t fixRow() const;
@@ -76,6 +77,10 @@ public:
     Rows<float> takeValues(Column c) { return std::move(m_cols[c]); }
     // Rows that received a GPS fix (position, speed or time of week).
     const std::vector<int32_t> &fixRows() const { return m_fixRows; }
+    // The sample, counted from the first time stamp, that each row holds:
+    // the one whose stamp started it, or for a row that got its time only,
+    // the sample of that time. After finish() exactly rows() of them.
+    const std::vector<int32_t> &samples() const { return m_samples; }
 
 private:
     void ensure(int32_t row);
@@ -99,6 +104,9 @@ private:
     bool m_haveOrigin = false;
     double m_originLat = 0, m_originLon = 0;
     std::vector<int32_t> m_fixRows;
+    std::vector<int32_t> m_samples;
+
+    void holds(int32_t row, int64_t sample);
 };
 
 } // namespace synth

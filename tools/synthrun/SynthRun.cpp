@@ -1,5 +1,6 @@
 #include "SynthRun.h"
 
+#include "CarState.h"
 #include "Km60Encoder.h"
 #include "RunSummary.h"
 #include "Tk40Encoder.h"
@@ -91,14 +92,18 @@ FamilyOutput writeFamily(const Scenario &sc, Family family, const SynthRequest &
     std::vector<std::pair<QString, QByteArray>> files;
     files.push_back({base + ".run", run.file});
     if (request.writeTruth) {
-        // The table is the largest file: written in pieces, whole or not at all.
-        const QString csvPath = base + ".truth.csv";
-        QSaveFile csv(csvPath);
-        if (!csv.open(QIODevice::WriteOnly) || !run.truth.writeCsv(csv, request.truthEvery) || !csv.commit()) {
-            out.error = csvPath + ": " + csv.errorString();
+        // The tables are the largest files: written in pieces, whole or not at all.
+        auto writeTable = [&](const QString &path, const Truth &table) {
+            QSaveFile csv(path);
+            if (!csv.open(QIODevice::WriteOnly) || !table.writeCsv(csv, request.truthEvery) || !csv.commit()) {
+                out.error = path + ": " + csv.errorString();
+                return false;
+            }
+            out.files << path;
+            return true;
+        };
+        if (!writeTable(base + ".truth.csv", run.truth) || !writeTable(base + ".state.csv", carState(sc, run)))
             return out;
-        }
-        out.files << csvPath;
         run.truth.add("file", QFileInfo(base + ".run").fileName().toUtf8());
         files.push_back({base + ".truth.txt", run.truth.summary()});
     }

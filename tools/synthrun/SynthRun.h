@@ -32,8 +32,9 @@ struct SynthResult {
 // The raw run of one family and the truth of its decoding.
 EncodedRun encodeRun(const Scenario &sc, Family family, const SynthRequest &request);
 
-// Writes, per family, <name>.run, <name>.truth.csv, <name>.truth.txt and (not
-// for the KM60, whose vehicle options live in the meter) <name>.car.
+// Writes, per family, <name>.run, <name>.truth.csv, <name>.state.csv (the car's
+// own state at the run's rows), <name>.truth.txt and (not for the KM60, whose
+// vehicle options live in the meter) <name>.car.
 SynthResult writeRuns(const SynthRequest &request);
 
 // The vehicle's own 100 Hz truth: time, position, heading, speed,

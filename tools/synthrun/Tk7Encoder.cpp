@@ -536,6 +536,7 @@ EncodedRun encodeTk7(const Scenario &sc, const StreamOptions &options)
     Truth &t = run.truth;
     const int32_t rows = truth.rows();
     t.setRows(rows);
+    run.rowSamples = truth.samples();
     for (int32_t r : truth.fixRows())
         t.markRow(r);
     const Rows<float> &beacon = truth.values(C::Beacon);

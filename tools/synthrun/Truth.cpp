@@ -107,6 +107,12 @@ void Truth::markRow(int32_t row)
         m_marked[size_t(row)] = 1;
 }
 
+void Truth::copyMarks(const Truth &other)
+{
+    m_marked = other.m_marked;
+    m_marked.resize(size_t(m_rows), 0);
+}
+
 void Truth::add(const QByteArray &key, const QByteArray &value)
 {
     m_summary += key + '=' + value + '\n';

@@ -39,6 +39,8 @@ public:
 
     // Rows that a thinned table still writes (fixes, beacons, faults).
     void markRow(int32_t row);
+    // The marked rows of another table, for one that keeps its rows.
+    void copyMarks(const Truth &other);
 
     // Summary lines, in the order added; a key may repeat.
     void add(const QByteArray &key, const QByteArray &value);
@@ -65,6 +67,9 @@ private:
 struct EncodedRun {
     QByteArray file;
     Truth truth;
+    // The scenario sample whose data each row of the run holds; empty when
+    // row r holds sample r (no row of a record layout is ever lost).
+    std::vector<int32_t> rowSamples;
 };
 
 // Writes v with a fixed number of decimals and "." as the point, without an

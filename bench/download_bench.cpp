@@ -1,0 +1,165 @@
+// Downloading a 30-minute TK40 run (180,000 records and the header row) from
+// the simulated logger pacing its output at the line rate of 115200 baud,
+// once on a clean link and once with 1 % of the packets damaged. The figure
+// is the run's bytes per second of the whole download (connection, checksum
+// mode, packet size, packets, disconnection) as a fraction of the line rate;
+// beside it stands the rate the simulator's own writes reached in the same
+// run, the limit no host can beat. Each download starts on a fresh store.
+//
+//   download_bench [MINUTES]
+#include "Simulator.h"
+#include "comms/AdaptiveDownload.h"
+#include "comms/QtSerialTransport.h"
+#include "comms/RunDirectory.h"
+#include "comms/SerialLink.h"
+#include "core/AppContext.h"
+#include "core/ConfigFiles.h"
+#include "core/HostSystem.h"
+#include "core/RunStore.h"
+#include "core/ScriptedServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct SleepingPump : EventPump {
+    void yield() override {}
+    void idle(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(std::max(milliseconds, 0))); }
+};
+
+struct QuietView : DownloadView {
+    void setCaption(const QString &) override {}
+    void setProgressText(const QString &) override {}
+    bool abortRequested() override { return false; }
+};
+
+devsim::Run tk40Run(int32_t records)
+{
+    devsim::Run run;
+    run.records.resize(qsizetype(records) * 8);
+    uint32_t x = 12345;
+    for (char &c : run.records) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    return run;
+}
+
+struct Outcome {
+    double seconds = 0;
+    double lineRate = 0; // bytes per second the simulator's writes reached
+    bool whole = false;
+    int packets = 0;
+    int faults = 0;
+};
+
+Outcome download(const devsim::Run &run, double faultChance)
+{
+    ScriptedPrompts prompts;
+    RecordingProgress progress;
+    HostClock clock;
+    FakeSystem system;
+    system.mem = {64LL << 30, 64LL << 30, 128LL << 30, 128LL << 30};
+    SleepingPump events;
+    RecordingHelp help;
+    AppContext ctx(Services{&prompts, &progress, &clock, &system, &events, &help});
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(QStringLiteral("Configuration")));
+    setProgramPaths(ctx.paths, folder.path());
+    ctx.flags.setFamily(Family::TK40);
+    ctx.flags.setVehicle(Vehicle::Car);
+    setFamilyPaths(ctx.paths, ctx.flags);
+    QFile(ctx.paths.AnalysisCfgPath).open(QIODevice::WriteOnly);
+    ClearCurrentRun(ctx, true);
+
+    devsim::Options o;
+    o.pace = true;
+    o.runs = {run};
+    if (faultChance > 0)
+        o.faults = {devsim::FaultRule{devsim::Fault::FlipByte, 0, 0, devsim::kEveryPacket, faultChance}};
+    devsim::Simulator sim(o);
+    const QString path = sim.start();
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "devsim: %s\n", qPrintable(sim.errorString()));
+        std::exit(1);
+    }
+    SetConfigString(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("CommPortName"), path);
+    QtSerialTransport port;
+    SerialLink link(ctx, port, [] { return PortTable(); });
+
+    // The directory, as the window reads it before the download.
+    if (link.ConnectToLogger() != LinkStatus::Connected) {
+        std::fprintf(stderr, "no connection\n");
+        std::exit(1);
+    }
+    const RunDirectory dir = CheckRunsAvailable(link);
+    link.DisconnectFromLogger();
+    if (!dir.at(1)) {
+        std::fprintf(stderr, "no directory\n");
+        std::exit(1);
+    }
+
+    QuietView view;
+    const auto t0 = std::chrono::steady_clock::now();
+    const DownloadResult r = AdaptiveDownloadRun(link, *dir.at(1), view);
+    Outcome out;
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+    const RunRecord &stored = ctx.store.run(1);
+    QByteArray got(reinterpret_cast<const char *>(stored.RawHeader.data()), 8);
+    got.append(reinterpret_cast<const char *>(ctx.store.RawData.record(stored.RawStart)),
+               qsizetype(stored.RawEnd - stored.RawStart + 1) * 8);
+    out.whole = r.complete && got == run.records;
+
+    // The simulator's own rate while it is sending: writes less than 20 ms
+    // apart belong to one burst (a packet); the gaps between bursts are the
+    // host's turn and do not count against the line.
+    const std::vector<devsim::WriteMark> writes = sim.writes();
+    int64_t busyBytes = 0;
+    int64_t busyNs = 0;
+    for (size_t i = 1; i < writes.size(); ++i) {
+        const int64_t gap = writes[i].ns - writes[i - 1].ns;
+        if (gap < 20'000'000) {
+            busyBytes += writes[i].bytes;
+            busyNs += gap;
+        }
+    }
+    out.lineRate = busyNs > 0 ? double(busyBytes) / (busyNs / 1e9) : 0;
+    out.packets = sim.stats().packets;
+    out.faults = sim.stats().faults;
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const double minutes = argc > 1 ? std::atof(argv[1]) : 30.0;
+    const auto records = static_cast<int32_t>(minutes * 60 * 100) + 1;
+    const devsim::Run run = tk40Run(records);
+    const double runBytes = double(records) * 8;
+    constexpr double kLine = devsim::kLineBytesPerSecond;
+
+    std::printf("download of a %.1f-minute TK40 run: %d records, %.0f bytes; line rate %.0f bytes/s (%.1f s)\n",
+                minutes, records, runBytes, kLine, runBytes / kLine);
+    for (double chance : {0.0, 0.01}) {
+        const Outcome o = download(run, chance);
+        const double rate = runBytes / o.seconds;
+        std::printf("%-22s %7.1f s  %7.0f bytes/s  %5.1f %% of the line rate  (simulator's writes: %.0f bytes/s, "
+                    "%.1f %%)  %d packets, %d damaged, %s\n",
+                    chance > 0 ? "1 % packets damaged:" : "clean link:", o.seconds, rate, 100.0 * rate / kLine,
+                    o.lineRate, 100.0 * o.lineRate / kLine, o.packets, o.faults,
+                    o.whole ? "byte-exact" : "NOT WHOLE");
+        if (!o.whole)
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,434 @@
+#include "common/drawing/PainterSurface.h"
+
+#include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace draw {
+
+namespace {
+
+// Device coordinates beyond this many pixels are refused: such a point lies
+// far off any device, and whole pixels must fit comfortably in 32 bits.
+constexpr double kDeviceLimit = 4194304.0; // 2^22
+
+QColor toQColor(uint32_t bgr)
+{
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+Qt::PenStyle penStyleOf(int16_t style)
+{
+    switch (style) {
+    case StyleDash: return Qt::DashLine;
+    case StyleDot: return Qt::DotLine;
+    case StyleDashDot: return Qt::DashDotLine;
+    case StyleDashDotDot: return Qt::DashDotDotLine;
+    case StyleTransparent: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle brushStyleOf(int16_t fill)
+{
+    switch (fill) {
+    case FillSolid: return Qt::SolidPattern;
+    case FillHorizontalLine: return Qt::HorPattern;
+    case FillVerticalLine: return Qt::VerPattern;
+    case FillUpwardDiagonal: return Qt::BDiagPattern;
+    case FillDownwardDiagonal: return Qt::FDiagPattern;
+    case FillCross: return Qt::CrossPattern;
+    case FillDiagonalCross: return Qt::DiagCrossPattern;
+    default: return Qt::NoBrush;
+    }
+}
+
+bool inRange(double v) { return std::abs(v) <= kDeviceLimit; } // false for NaN
+
+// The pixel whose square holds a device coordinate; false when it is out
+// of range. Lines and polylines place their points through this one
+// routine, so both give the same pixels.
+inline bool devicePixel(double v, int32_t &pixel)
+{
+    if (!inRange(v))
+        return false;
+    const auto i = static_cast<int32_t>(v);
+    pixel = i - (v < i ? 1 : 0);
+    return true;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+} // namespace
+
+PainterSurface::PainterSurface(double drawWidthScale, bool aliasedText)
+    : m_widthScale(drawWidthScale), m_aliasedText(aliasedText)
+{
+}
+
+void PainterSurface::setDevice(int32_t pixelWidth, int32_t pixelHeight, double dpiX, double dpiY)
+{
+    m_pixelWidth = pixelWidth;
+    m_pixelHeight = pixelHeight;
+    m_dpiX = dpiX > 0 ? dpiX : 96;
+    m_dpiY = dpiY > 0 ? dpiY : 96;
+    setTwipsExtent(static_cast<float>(pixelWidth * 1440.0 / m_dpiX), static_cast<float>(pixelHeight * 1440.0 / m_dpiY));
+}
+
+double PainterSurface::scaleX() const { return ScaleWidth != 0 ? m_pixelWidth / static_cast<double>(ScaleWidth) : 0; }
+double PainterSurface::scaleY() const
+{
+    return ScaleHeight != 0 ? m_pixelHeight / static_cast<double>(ScaleHeight) : 0;
+}
+
+bool PainterSurface::toDevice(float x, float y, DevicePoint &p) const
+{
+    return ScaleWidth != 0 && ScaleHeight != 0 &&
+           devicePixel((static_cast<double>(x) - ScaleLeft) * scaleX(), p.x) &&
+           devicePixel((static_cast<double>(y) - ScaleTop) * scaleY(), p.y);
+}
+
+QFont PainterSurface::currentFont() const
+{
+    QFont f(FontName);
+    f.setPointSizeF(FontSize > 0 ? FontSize : 1);
+    f.setBold(FontBold);
+    f.setItalic(FontItalic);
+    if (m_aliasedText)
+        f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+bool PainterSurface::applyMode(QPainter &p)
+{
+    if (m_applied.valid && m_applied.mode == DrawMode)
+        return DrawMode == DrawModeCopyPen || hasRasterModes();
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    if (DrawMode == DrawModeInvert)
+        mode = QPainter::RasterOp_NotDestination;
+    else if (DrawMode == DrawModeXorPen)
+        mode = QPainter::RasterOp_SourceXorDestination;
+    if (mode != QPainter::CompositionMode_SourceOver && !hasRasterModes())
+        return false;
+    p.setCompositionMode(mode);
+    m_applied.mode = DrawMode;
+    return true;
+}
+
+bool PainterSurface::applyPen(QPainter &p, uint32_t colour)
+{
+    // Patterns apply to thin lines only, as on the screen's own pens.
+    const int32_t width = std::max(DrawWidth, 1);
+    const int16_t style = width > 1 && DrawStyle != StyleTransparent ? int16_t(StyleSolid) : DrawStyle;
+    if (!applyMode(p))
+        return false;
+    if (!m_applied.valid || m_applied.colour != colour || m_applied.width != width || m_applied.style != style) {
+        QPen pen(toQColor(colour));
+        const double w = width * m_widthScale;
+        // One screen pixel is the device's thinnest line.
+        pen.setWidthF(m_widthScale == 1 && width == 1 ? 0 : w);
+        pen.setStyle(penStyleOf(style));
+        pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        m_applied.colour = colour;
+        m_applied.width = width;
+        m_applied.style = style;
+        m_applied.valid = true;
+    }
+    return style != StyleTransparent;
+}
+
+void PainterSurface::applyBrush(QPainter &p, bool filled, uint32_t colour)
+{
+    const int brushStyle = filled ? static_cast<int>(brushStyleOf(FillStyle)) : static_cast<int>(Qt::NoBrush);
+    if (m_applied.brushStyle == brushStyle && (brushStyle == Qt::NoBrush || m_applied.brushColour == colour))
+        return;
+    p.setBrush(brushStyle == Qt::NoBrush ? QBrush() : QBrush(toQColor(colour), static_cast<Qt::BrushStyle>(brushStyle)));
+    m_applied.brushStyle = brushStyle;
+    m_applied.brushColour = colour;
+}
+
+template <class Draw>
+bool PainterSurface::drawShape(QPainter &p, uint32_t colour, Draw &&draw)
+{
+    const bool filled = brushStyleOf(FillStyle) != Qt::NoBrush;
+    const bool pen = applyPen(p, colour);
+    if (!pen && !(filled && applyMode(p)))
+        return false;
+    if (!pen) {
+        p.setPen(Qt::NoPen);
+        m_applied.valid = false;
+    }
+    applyBrush(p, filled, FillColor);
+    draw();
+    return true;
+}
+
+void PainterSurface::lineImpl(float x1, float y1, float x2, float y2, uint32_t colour, LineKind kind)
+{
+    DevicePoint a, b;
+    if (!toDevice(x1, y1, a) || !toDevice(x2, y2, b))
+        return;
+    QPainter &p = painter();
+    if (kind == LineKind::FilledBox) {
+        if (!applyMode(p))
+            return;
+        const QRect r = QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized();
+        p.fillRect(r, toQColor(colour));
+        drawn();
+        return;
+    }
+    if (kind == LineKind::Box) {
+        // The outline's pixels run from corner to corner, both included.
+        const QRect r = QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized();
+        if (!drawShape(p, colour, [&] { p.drawRect(QRect(r.topLeft(), QSize(r.width() - 1, r.height() - 1))); }))
+            return;
+        drawn();
+        return;
+    }
+    if (!applyPen(p, colour))
+        return;
+    p.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
+    drawn();
+}
+
+void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX,
+                                  const ValueMap &mapY)
+{
+    // The thinned picture equals the full one only for solid lines in copy
+    // mode: a pattern restarts with each line and the exclusive-or modes
+    // count how often a pixel is drawn.
+    const bool solid = DrawStyle == StyleSolid || DrawStyle == StyleInsideSolid || DrawWidth > 1;
+    if (DrawMode != DrawModeCopyPen || !solid || points.count < 2) {
+        DrawSurface::polylineImpl(points, colour, mapX, mapY);
+        return;
+    }
+    const double kx = scaleX(), ky = scaleY();
+    const double left = ScaleLeft, top = ScaleTop;
+    if (kx == 0 || ky == 0)
+        return;
+    m_reduced.clear();
+    ColumnReducer reducer(m_reduced);
+    // Locals, so that nothing is read again from memory for each point.
+    const ValueMap mx = mapX, my = mapY;
+    const float *xy = points.xy;
+    const size_t stride = points.stride, n = points.count;
+    for (size_t i = 0, at = 0; i < n; ++i, at += stride) {
+        DevicePoint d;
+        if (!devicePixel((static_cast<double>(mx(xy[at])) - left) * kx, d.x) ||
+            !devicePixel((static_cast<double>(my(xy[at + 1])) - top) * ky, d.y)) {
+            // A point the device cannot take leaves out its own lines only.
+            DrawSurface::polylineImpl(points, colour, mapX, mapY);
+            return;
+        }
+        reducer.add(d.x, d.y);
+    }
+    reducer.finish();
+
+    QPainter &p = painter();
+    if (!applyPen(p, colour))
+        return;
+    if (m_reduced.size() == 1) {
+        // Every point fell on one pixel: the lines between them draw it.
+        const QPoint only(m_reduced[0].x, m_reduced[0].y);
+        p.drawLine(only, only);
+        drawn();
+        return;
+    }
+    // A thin vertical line covers the pixels from end to end: filled as a
+    // one-pixel rectangle, far quicker than pixel by pixel. Lines between
+    // columns are drawn as lines.
+    const bool thin = m_widthScale == 1 && DrawWidth <= 1;
+    const QColor fill = toQColor(colour);
+    std::vector<QLine> lines;
+    lines.reserve(m_reduced.size());
+    for (size_t i = 1; i < m_reduced.size(); ++i) {
+        const DevicePoint &a = m_reduced[i - 1], &b = m_reduced[i];
+        if (thin && a.x == b.x)
+            p.fillRect(a.x, std::min(a.y, b.y), 1, std::abs(b.y - a.y) + 1, fill);
+        else
+            lines.emplace_back(a.x, a.y, b.x, b.y);
+    }
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    drawn();
+}
+
+void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour, const Arc &arc)
+{
+    DevicePoint c;
+    if (!toDevice(x, y, c))
+        return;
+    const double r = std::abs(static_cast<double>(radius) * scaleX());
+    const double aspect = arc.aspect > 0 ? arc.aspect : 1;
+    const double rx = aspect < 1 ? r : r / aspect;
+    const double ry = aspect < 1 ? r * aspect : r;
+    if (!inRange(rx) || !inRange(ry))
+        return;
+    QPainter &p = painter();
+    const QRectF box(c.x - rx, c.y - ry, 2 * rx, 2 * ry);
+    if (!arc.start && !arc.end) {
+        if (drawShape(p, colour, [&] { p.drawEllipse(box); }))
+            drawn();
+        return;
+    }
+
+    const double start = arc.start.value_or(0);
+    const double end = arc.end.value_or(2 * kPi);
+    const double startDeg = std::abs(start) * 180.0 / kPi;
+    double sweepDeg = std::abs(end) * 180.0 / kPi - startDeg;
+    if (sweepDeg < 0)
+        sweepDeg += 360.0;
+    const QPointF centre(c.x, c.y);
+    QPainterPath path;
+    if (start < 0) {
+        path.moveTo(centre);
+        path.arcTo(box, startDeg, sweepDeg);
+    } else {
+        path.arcMoveTo(box, startDeg);
+        path.arcTo(box, startDeg, sweepDeg);
+    }
+    if (end < 0)
+        path.lineTo(centre);
+    if (start < 0 && end < 0) {
+        // A pie is filled as a circle is.
+        path.closeSubpath();
+        if (drawShape(p, colour, [&] { p.drawPath(path); }))
+            drawn();
+        return;
+    }
+    if (!applyPen(p, colour))
+        return;
+    applyBrush(p, false, 0);
+    p.drawPath(path);
+    drawn();
+}
+
+void PainterSurface::psetImpl(float x, float y, uint32_t colour)
+{
+    DevicePoint a;
+    if (!toDevice(x, y, a))
+        return;
+    QPainter &p = painter();
+    if (!applyPen(p, colour))
+        return;
+    p.drawLine(QPoint(a.x, a.y), QPoint(a.x, a.y));
+    drawn();
+}
+
+void PainterSurface::textImpl(float x, float y, const QString &text)
+{
+    DevicePoint a;
+    if (text.isEmpty() || !toDevice(x, y, a))
+        return;
+    QPainter &p = painter();
+    // Text takes the fore colour whatever the line width and style.
+    m_applied.valid = false;
+    if (!applyMode(p))
+        return;
+    p.setPen(toQColor(ForeColor));
+    const QFont font = currentFont();
+    p.setFont(font);
+    const QFontMetricsF fm(font, device());
+    p.drawText(QPointF(a.x, a.y + std::round(fm.ascent())), text);
+    drawn();
+}
+
+void PainterSurface::measureImpl(const QString &text, float &width, float &height)
+{
+    const QFontMetricsF fm(currentFont(), device());
+    const double kx = std::abs(scaleX()), ky = std::abs(scaleY());
+    width = kx > 0 ? static_cast<float>(fm.horizontalAdvance(text) / kx) : 0;
+    height = ky > 0 ? static_cast<float>(fm.height() / ky) : 0;
+}
+
+void PainterSurface::clsImpl()
+{
+    QPainter &p = painter();
+    const QPainter::CompositionMode old = p.compositionMode();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(0, 0, m_pixelWidth, m_pixelHeight), toQColor(BackColor));
+    p.setCompositionMode(old);
+    drawn();
+}
+
+// --- ImageSurface
+
+ImageSurface::ImageSurface(int32_t pixelWidth, int32_t pixelHeight, double dpiX, double dpiY)
+    : PainterSurface(1.0, true)
+{
+    resize(pixelWidth, pixelHeight, dpiX, dpiY);
+}
+
+ImageSurface::~ImageSurface() { endPainting(); }
+
+void ImageSurface::endPainting()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+const QImage &ImageSurface::image()
+{
+    endPainting();
+    return *target();
+}
+
+void ImageSurface::resize(int32_t pixelWidth, int32_t pixelHeight, double dpiX, double dpiY)
+{
+    endPainting();
+    m_target = nullptr;
+    pixelWidth = std::max(pixelWidth, 1);
+    pixelHeight = std::max(pixelHeight, 1);
+    m_image = QImage(pixelWidth, pixelHeight, QImage::Format_RGB32);
+    m_image.setDotsPerMeterX(static_cast<int>(std::lround(dpiX / 0.0254)));
+    m_image.setDotsPerMeterY(static_cast<int>(std::lround(dpiY / 0.0254)));
+    m_image.fill(toQColor(BackColor));
+    setDevice(pixelWidth, pixelHeight, dpiX, dpiY);
+}
+
+void ImageSurface::redirect(QImage *target)
+{
+    endPainting();
+    m_target = target;
+}
+
+QPainter &ImageSurface::painter()
+{
+    if (!m_painter.isActive()) {
+        m_painter.begin(target());
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        painterRestarted();
+    }
+    return m_painter;
+}
+
+void ImageSurface::drawn()
+{
+    if (onDrawn)
+        onDrawn();
+}
+
+// --- PageSurface
+
+PageSurface::PageSurface(QPainter &painter, double screenDpi)
+    : PainterSurface(painter.device() ? painter.device()->logicalDpiX() / (screenDpi > 0 ? screenDpi : 96) : 1.0,
+                     false),
+      m_painter(painter)
+{
+    QPaintDevice *d = painter.device();
+    if (d)
+        setDevice(d->width(), d->height(), d->logicalDpiX(), d->logicalDpiY());
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+bool PageSurface::hasRasterModes() const
+{
+    const QPaintEngine *engine = m_painter.paintEngine();
+    return engine && engine->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+} // namespace draw

@@ -1,0 +1,434 @@
+#include "comms/AdaptiveDownload.h"
+
+#include "comms/LoggerSetup.h"
+#include "comms/RunDirectory.h"
+#include "comms/SerialLink.h"
+#include "comms/SerialTransport.h"
+#include "common/Numeric.h"
+#include "core/AppContext.h"
+#include "core/ConfigFiles.h"
+#include "core/ErrorTrap.h"
+#include "core/Notices.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const QString kCommsProblem = QStringLiteral(
+    "There has been a communications problem that has prevented the whole run being downloaded");
+
+// Intact packets in a row before the size grows, and the growth; damaged
+// packets in a row before it shrinks, and the cut.
+constexpr int32_t kGrowAfter = 10;
+constexpr int32_t kGrowBy = 10;
+constexpr int32_t kGrowBelow = 244; // 243 + 10 is the largest size reached by growing
+constexpr int32_t kShrinkAfter = 3;
+constexpr int32_t kShrinkBy = 4;
+constexpr int32_t kMaxEmptyWaits = 4;
+// The quiet that ends a damaged packet's bytes, and the longest wait for it.
+constexpr double kSettleQuiet = 0.1;
+constexpr double kSettleLimit = 3.0;
+constexpr int kSettlePollMs = 20;
+
+// Every track marker gets an empty crossing list per run; the refresh hook
+// counts the crossings again.
+void regrowCrossingLists(RunStore &s)
+{
+    for (TrackMarker &m : s.TrackMarkers) {
+        m.Crossings.hasStorage = true;
+        m.Crossings.lowerBound = 0;
+        m.Crossings.items.assign(static_cast<size_t>(s.NumRuns) + 1, TrackMarkerCrossing{});
+    }
+}
+
+// One download in progress: the connection is open and the device has
+// answered the size command.
+class PacketLoop {
+public:
+    PacketLoop(SerialLink &link, const DirectoryRun &run, DownloadView &view, int32_t size)
+        : m_link(link), m_ctx(link.ctx()), m_view(view), m_position(run.position), m_L(run.RunLength), m_n(size)
+    {
+    }
+
+    // Adds the run to the store with room for its records; false (store as
+    // it was) when the memory cannot be had.
+    bool appendRun();
+    DownloadResult receive();
+
+private:
+    void meterPause() const
+    {
+        if (m_ctx.flags.HardwareKM60)
+            Pause(m_ctx, 0.1);
+    }
+    void log(const QString &text) const
+    {
+        if (m_ctx.logging())
+            m_ctx.DebugLog(text);
+    }
+    void sendSize(const char *form);
+    void showProgress();
+    // The packet's data bytes, or nothing when it is missing or short.
+    std::optional<QByteArray> takePacket();
+    // Drops what is still arriving of a damaged packet (its late tail, or
+    // the rest of a packet read out of step), so that the packet asked for
+    // next is read from its first byte.
+    void settle();
+    void damaged();
+    // True when the size grew and the packet is to come again.
+    bool grew();
+    void store(const QByteArray &packet);
+    void finish(DownloadResult &result);
+
+    SerialLink &m_link;
+    AppContext &m_ctx;
+    DownloadView &m_view;
+    const int32_t m_position;
+    const int32_t m_L;
+    int32_t m_n;
+    int32_t m_received = 0;
+    int32_t m_good = 0;
+    int32_t m_bad = 0;
+    int32_t m_emptyWaits = 0;
+    int32_t m_run = 0;
+    int32_t m_rawStart = 0;
+    double m_started = 0;
+};
+
+bool PacketLoop::appendRun()
+{
+    RunStore &s = m_ctx.store;
+    if (s.NumRuns >= kMaxRuns)
+        return false;
+    // The run lies right after the previous one, one row per record after
+    // the header, as a run file of the same records loads.
+    const int64_t start = s.NumRuns == 0 ? 0 : int64_t(s.run(s.NumRuns).RawEnd) + 1;
+    const int64_t end = start + m_L - 2;
+    if (end > INT32_MAX - 1)
+        return false;
+    const int64_t before = s.RawData.upper();
+    // Grows only: rows beyond the last run are never cut away here.
+    if (end > before && !PreserveRawData(m_ctx, static_cast<int32_t>(end)))
+        return false;
+    m_run = ++s.NumRuns;
+    RunRecord &run = s.run(m_run);
+    run = RunRecord{};
+    run.RawStart = static_cast<int32_t>(start);
+    run.RawEnd = static_cast<int32_t>(end);
+    m_rawStart = run.RawStart;
+    log(QStringLiteral("Raw data will be put between ") + QString::number(run.RawStart) + QStringLiteral(" and ") +
+        QString::number(run.RawEnd));
+    meterPause();
+    run.Name = QStringLiteral("Run #") + QString::number(m_run);
+    log(QStringLiteral("Run named: ") + run.Name);
+    meterPause();
+    meterPause();
+    // Rows left over from an earlier, larger store must not show through.
+    if (end >= start)
+        std::memset(s.RawData.record(start), 0, size_t(end - start + 1) * 8);
+    regrowCrossingLists(s);
+    return true;
+}
+
+void PacketLoop::sendSize(const char *form)
+{
+    m_link.sendByte(uint8_t(m_n));
+    log(QStringLiteral("Serial: ") + QLatin1String(form) + QString::number(m_n) + QStringLiteral(")"));
+    meterPause();
+}
+
+void PacketLoop::showProgress()
+{
+    const float p = float(m_received) / float(int64_t(m_L) + 1) * 100.0f;
+    log(QStringLiteral("Progress: ") + QString::number(p));
+    meterPause();
+    QString text = QString::number(p, 'f', 1);
+    if (p > 1) {
+        const double elapsed = m_ctx.clock().monotonic() - m_started;
+        const double left = elapsed * 100.0 / p - elapsed;
+        text += QStringLiteral("% downloaded. Approximately ") + QString::number(std::max(left, 0.0), 'f', 0) +
+                QStringLiteral(" seconds left. (");
+    } else {
+        text += QStringLiteral("% downloaded. (");
+    }
+    m_view.setProgressText(text + QString::number(m_n) + QStringLiteral(" ppt)"));
+}
+
+std::optional<QByteArray> PacketLoop::takePacket()
+{
+    const int32_t bytes = m_n * kBlockBytes;
+    log(QStringLiteral("Wait for ") + QString::number(bytes + 2) + QStringLiteral(" packets"));
+    if (m_ctx.flags.HardwareKM60) {
+        Pause(m_ctx, 0.1);
+        m_link.WaitForSerialInputLong(bytes + 2);
+    } else {
+        m_link.WaitForSerialInput(bytes + 2);
+    }
+    // What is buffered decides, not the wait: the check byte must be there,
+    // the byte after it is not read.
+    const qint64 got = m_link.buffered();
+    if (got == 0) {
+        ++m_emptyWaits;
+        log(m_emptyWaits > kMaxEmptyWaits ? QStringLiteral("Still no data, so giving up")
+                                          : QStringLiteral("No data recieved at all"));
+        return std::nullopt;
+    }
+    if (got < bytes + 1) {
+        m_link.drop();
+        log(QStringLiteral("there wasn't enought data :("));
+        meterPause();
+        return std::nullopt;
+    }
+    return m_link.read();
+}
+
+void PacketLoop::settle()
+{
+    SerialTransport &port = m_link.port();
+    const Clock &clock = m_ctx.clock();
+    const double start = clock.monotonic();
+    double last = start;
+    qint64 seen = port.buffered();
+    while (clock.monotonic() - last < kSettleQuiet && clock.monotonic() - start < kSettleLimit) {
+        port.waitForBytes(seen + 1, kSettlePollMs);
+        const qint64 n = port.buffered();
+        if (n > seen) {
+            seen = n;
+            last = clock.monotonic();
+        }
+        m_ctx.events().yield();
+    }
+    m_link.drop();
+}
+
+void PacketLoop::damaged()
+{
+    m_good = 0;
+    ++m_bad;
+    settle();
+    if (m_bad < kShrinkAfter) {
+        m_link.sendByte(uint8_t(m_n));
+        log(QStringLiteral("Serial: chr(") + QString::number(m_n) + QStringLiteral(")"));
+        meterPause();
+        return;
+    }
+    m_n -= kShrinkBy;
+    log(QStringLiteral("reduce packet size ") + QString::number(m_n));
+    if (m_n < kMinPacketSize)
+        return;
+    if (isCommandLetter(m_n))
+        --m_n;
+    m_link.sendByte(uint8_t(m_n));
+    log(QStringLiteral("Serial: Chr") + QString::number(m_n) + QStringLiteral(")"));
+    meterPause();
+    m_bad = 0;
+}
+
+bool PacketLoop::grew()
+{
+    m_bad = 0;
+    ++m_good;
+    if (m_good <= kGrowAfter || m_n >= kGrowBelow)
+        return false;
+    m_good = 0;
+    m_n += kGrowBy;
+    meterPause();
+    if (isCommandLetter(m_n))
+        ++m_n;
+    log(QStringLiteral("increase packet size ") + QString::number(m_n));
+    sendSize("Chr(");
+    return true;
+}
+
+void PacketLoop::store(const QByteArray &packet)
+{
+    log(QStringLiteral("data okay.. loading into results!"));
+    meterPause();
+    RunStore &s = m_ctx.store;
+    RunRecord &run = s.run(m_run);
+    const auto *data = reinterpret_cast<const uint8_t *>(packet.constData());
+    const int32_t records = std::min(m_n * kBlockBytes / 8, m_L - m_received);
+    for (int32_t i = 0; i < records; ++i) {
+        const int32_t k = m_received + i;
+        const uint8_t *record = data + size_t(i) * 8;
+        if (k == 0)
+            std::memcpy(run.RawHeader.data(), record, 8);
+        else
+            std::memcpy(s.RawData.record(int64_t(m_rawStart) + k - 1), record, 8);
+    }
+    m_received += records;
+    if (m_received >= m_L) {
+        log(QStringLiteral("I've finished!!"));
+        meterPause();
+        m_link.command('A');
+    } else {
+        m_link.command('O');
+    }
+    meterPause();
+}
+
+DownloadResult PacketLoop::receive()
+{
+    DownloadResult result;
+    result.appended = true;
+    result.expected = m_L;
+    m_started = m_ctx.clock().monotonic();
+    for (;;) {
+        if (m_received >= m_L) {
+            SetConfig(m_ctx, m_ctx.paths.AnalysisCfgPath, QStringLiteral("PacketCount"), float(m_n));
+            result.complete = true;
+            break;
+        }
+        if (m_view.abortRequested()) {
+            m_view.setProgressText(QStringLiteral("User aborted download.. please wait."));
+            Pause(m_ctx, 2.0);
+            m_link.command('A');
+            Pause(m_ctx, 0.1);
+            result.aborted = true;
+            break;
+        }
+        showProgress();
+        const std::optional<QByteArray> packet = takePacket();
+        if (!packet && m_emptyWaits > kMaxEmptyWaits)
+            break;
+        const int32_t bytes = m_n * kBlockBytes;
+        bool intact = false;
+        if (packet) {
+            const auto *p = reinterpret_cast<const uint8_t *>(packet->constData());
+            uint8_t x = 0;
+            for (int32_t j = 0; j < bytes; ++j)
+                x ^= p[j];
+            intact = x == p[bytes];
+            if (!intact && m_ctx.logging()) {
+                log(QStringLiteral("Checksum error ... checksum= ") + QString::number(x) +
+                    QStringLiteral("   checksum recieved= ") + QString::number(p[bytes]));
+                log(QStringLiteral("data dump of receieved follows:"));
+                for (int32_t j = 0; j < bytes; ++j)
+                    log(QStringLiteral("byte: ") + QString::number(j + 1) + QStringLiteral("   data: ") +
+                        QString::number(p[j]));
+            }
+        }
+        if (!intact) {
+            damaged();
+            if (m_n < kMinPacketSize) {
+                NormOkOnly(m_ctx, kCommsProblem);
+                break;
+            }
+            continue;
+        }
+        log(QStringLiteral("Data recieved and checksum okay"));
+        if (grew())
+            continue; // the same records come again at the new size
+        meterPause();
+        store(*packet);
+    }
+    // A download given up is ended too, so the device takes commands again
+    // at once rather than reading the next connection's bytes as packet answers.
+    if (!result.complete && !result.aborted)
+        m_link.command('A');
+    finish(result);
+    return result;
+}
+
+// A run that stopped early keeps the records that arrived and no rows
+// beyond them; a run without a record after its header is not kept.
+void PacketLoop::finish(DownloadResult &result)
+{
+    result.records = m_received;
+    if (m_received <= 1) {
+        DeleteNewestRun(m_ctx);
+        result.appended = false;
+        return;
+    }
+    if (!result.complete)
+        m_ctx.store.run(m_run).RawEnd = m_rawStart + m_received - 2;
+}
+
+} // namespace
+
+int32_t startPacketSize(float stored)
+{
+    const double n = std::isfinite(stored) ? kv::RoundHalfEven(stored) : 0;
+    if (n < kMinPacketSize || n > kMaxPacketSize)
+        return kMaxPacketSize;
+    const auto size = static_cast<int32_t>(n);
+    return isCommandLetter(size) ? size - 1 : size;
+}
+
+DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view)
+{
+    DownloadResult result;
+    AppContext &ctx = link.ctx();
+    trapErrors(ctx, "AdaptiveDownloadRun", [&] {
+        result.expected = run.RunLength;
+        if (run.RunLength <= 0 || run.RunLength > kMaxRunRecords || ctx.store.NumRuns >= kMaxRuns ||
+            run.position < 1 || run.position > kMaxDirectoryRuns)
+            return;
+        if (link.ConnectToLogger() != LinkStatus::Connected)
+            return;
+        if (SetChecksumMode(link, 'Y') == ToggleResult::GaveUp) {
+            link.DisconnectFromLogger();
+            return;
+        }
+        if (ctx.flags.HardwareKM60)
+            Pause(ctx, 0.2);
+        view.setCaption(QStringLiteral("Downloading Run: ") + QString::number(run.position));
+        const int32_t n = startPacketSize(GetConfig(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("PacketCount")));
+        PacketLoop loop(link, run, view, n);
+
+        link.drop();
+        link.command('s');
+        if (ctx.flags.HardwareKM60)
+            Pause(ctx, 0.1);
+        link.sendByte(uint8_t(n));
+        if (ctx.logging())
+            ctx.DebugLog(QStringLiteral("Serial: Chr(") + QString::number(n) + QStringLiteral(")"));
+        if (ctx.flags.HardwareKM60)
+            Pause(ctx, 0.1);
+        if (!link.WaitForSerialInput(1)) {
+            link.DisconnectFromLogger();
+            return;
+        }
+        link.drop();
+        if (!loop.appendRun()) {
+            link.DisconnectFromLogger();
+            return;
+        }
+        link.command('M');
+        if (ctx.flags.HardwareKM60)
+            Pause(ctx, 0.1);
+        link.sendByte(uint8_t(run.position - 1));
+        if (ctx.logging())
+            ctx.DebugLog(QStringLiteral("Serial: chr(") + QString::number(run.position - 1) + QStringLiteral(")"));
+        if (ctx.flags.HardwareKM60)
+            Pause(ctx, 0.1);
+        result = loop.receive();
+        link.DisconnectFromLogger();
+    });
+    return result;
+}
+
+void DeleteNewestRun(AppContext &ctx)
+{
+    trapErrors(ctx, "DeleteNewestRun", [&] {
+        RunStore &s = ctx.store;
+        if (s.NumRuns < 1)
+            return;
+        s.run(s.NumRuns) = RunRecord{};
+        --s.NumRuns;
+        if (s.NumRuns == 0) {
+            s.RawData.reset(RawLayout::Records);
+            PreserveRunData(ctx, 1);
+        } else {
+            const RunRecord &last = s.run(s.NumRuns);
+            s.RawData.resize(std::max(last.RawEnd, 1));
+            if (last.RunEnd >= last.RunStart && last.RunEnd > 0)
+                PreserveRunData(ctx, last.RunEnd);
+        }
+        regrowCrossingLists(s);
+        for (HighlightedSection &h : s.HighlightedSections)
+            if (h.Run > s.NumRuns)
+                h = HighlightedSection{};
+    });
+}

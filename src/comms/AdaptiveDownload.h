@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class AppContext;
+class SerialLink;
+struct DirectoryRun;
+
+// What a download shows while it runs: the download window, or nothing for
+// the command-line tool.
+class DownloadView {
+public:
+    virtual ~DownloadView() = default;
+    virtual void setCaption(const QString &caption) = 0;
+    // The progress line of the current run.
+    virtual void setProgressText(const QString &text) = 0;
+    // Lets the window's events run, the user's included, and tells whether
+    // Abort has been pressed. Called once per packet.
+    virtual bool abortRequested() = 0;
+};
+
+// What became of one run's download.
+struct DownloadResult {
+    bool appended = false; // a run was added to the store, as run NumRuns
+    bool complete = false; // every record of the run arrived
+    bool aborted = false;  // the user pressed Abort
+    int32_t records = 0;   // records taken, the header record included
+    int32_t expected = 0;  // records the directory gives the run
+
+    bool partial() const { return appended && !complete; }
+};
+
+// Packet sizes are counted in blocks of 32 bytes.
+constexpr int32_t kBlockBytes = 32;
+constexpr int32_t kMinPacketSize = 4;
+constexpr int32_t kMaxPacketSize = 255;
+
+// The size a download starts with from the stored PacketCount: rounded; 255
+// when below 4 (a missing key reads 0) or above 255; and never a size whose
+// byte is a command letter ("A", "O", "R"), as the adaptation keeps it.
+int32_t startPacketSize(float stored);
+// Whether a size byte would read as a command letter.
+inline bool isCommandLetter(int32_t size) { return size == 'A' || size == 'O' || size == 'R'; }
+
+// Takes one run from the device over a connection of its own, in packets of
+// n blocks with an exclusive-or check byte, adapting n to the link: 10 blocks
+// more after eleven intact packets in a row, 4 fewer after the third damaged
+// packet in a row. The records go straight into the store as a new run (the
+// first record becomes its RawHeader); its rows are not reserved here. The
+// size reached is kept in PacketCount when the run is complete. Every
+// download that reached its packets ends by telling the device "A": once it
+// has the whole run, on Abort, and when it gives up.
+DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view);
+
+// Removes the newest run (NumRuns) from the store: its raw rows, its sample
+// rows and its crossing lists.
+void DeleteNewestRun(AppContext &ctx);

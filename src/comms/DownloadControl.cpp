@@ -1,0 +1,274 @@
+#include "comms/DownloadControl.h"
+
+#include "comms/SerialLink.h"
+#include "core/AppContext.h"
+#include "core/ConfigFiles.h"
+#include "core/ErrorTrap.h"
+#include "core/Notices.h"
+#include "runfiles/FileOpSupport.h"
+#include "runfiles/SaveDataOps.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kNoData = QStringLiteral("The device apparently contains no data");
+const QString kCorrupted = QStringLiteral(
+    "The device may contain corrupted data, you are advised to clear it's memory and to check the signals going "
+    "to the unit and it's power supply");
+const QString kSelectRun = QStringLiteral("Please select a run");
+const QString kMaxRunsLoaded = QStringLiteral("You have already loaded the maximum number of runs into memory");
+const QString kAborted = QStringLiteral("Download aborted by user");
+const QString kDiskProblem =
+    QStringLiteral("There is a problem writing the runs to disk, please check the default run path is valid");
+
+// Alternatives to a taken file name before giving up.
+constexpr int32_t kMaxNameAlternatives = 100;
+
+QString partialNote(const DownloadResult &r)
+{
+    return QStringLiteral("Only ") + QString::number(r.records) + QStringLiteral(" of ") +
+           QString::number(r.expected) + QStringLiteral(" records were downloaded. ");
+}
+
+} // namespace
+
+QString downloadFileName(const QDate &date, int32_t position, int32_t k)
+{
+    return QString::number(date.day()) + QLatin1Char('-') + QString::number(date.month()) + QLatin1Char('-') +
+           QString::number(date.year()).rightJustified(4, QLatin1Char('0')) + QStringLiteral("_Run#") +
+           QString::number(position) + (k > 0 ? QStringLiteral("__") + QString::number(k) : QString()) +
+           QStringLiteral(".run");
+}
+
+DownloadControl::DownloadControl(SerialLink &link, DownloadWindow &window)
+    : m_ctx(link.ctx()), m_link(link), m_window(window)
+{
+}
+
+bool DownloadControl::loadDirectory()
+{
+    bool runs = false;
+    trapErrors(m_ctx, "Form_Load", [&] {
+        AbortRequested = false;
+        m_dir = RunDirectory{};
+        m_window.setCaption(QStringLiteral("Loading run information...."));
+        if (m_link.ConnectToLogger() != LinkStatus::Connected) {
+            m_link.DisconnectFromLogger();
+            return;
+        }
+        m_dir = CheckRunsAvailable(m_link);
+        m_link.DisconnectFromLogger();
+        if (m_dir.RunCount == 0) {
+            NormOkOnly(m_ctx, kNoData);
+        } else if (m_dir.RunCount < 0) {
+            NormOkOnly(m_ctx, kCorrupted);
+        } else {
+            m_window.setCaption(QStringLiteral("Select runs to download"));
+            runs = true;
+        }
+    });
+    return runs;
+}
+
+AfterDownload DownloadControl::download(const std::vector<int32_t> &positions)
+{
+    AfterDownload after = AfterDownload::StayOpen;
+    results.clear();
+    MainMenuLock lock(m_ctx);
+    if (m_ctx.flags.HardwareKM60) {
+        // The meter's download has its own procedure, not part of this window yet.
+        m_ctx.DebugLog(QStringLiteral("download with Km60 options set"));
+    } else {
+        m_ctx.DebugLog(QStringLiteral("download with TK40 options set"));
+        trapErrors(m_ctx, "DownloadTK40", [&] { after = DownloadTK40(positions); });
+    }
+    return after;
+}
+
+AfterDownload DownloadControl::DownloadTK40(const std::vector<int32_t> &positions)
+{
+    const auto S = static_cast<int32_t>(positions.size());
+    m_ctx.DebugLog(QString::number(S) + QStringLiteral(" requested"));
+    if (S == 0) {
+        NormOkOnly(m_ctx, kSelectRun);
+        return AfterDownload::StayOpen;
+    }
+    if (S == 1)
+        return downloadOne(positions.front());
+
+    DownloadMode = 0;
+    DownloadMode = m_window.askDownloadMode();
+    const int32_t loaded = m_ctx.store.NumRuns;
+    switch (DownloadMode) {
+    case 1:
+        // Each run is saved and removed before the next, so one free slot does.
+        if (loaded >= kMaxRuns) {
+            NormOkOnly(m_ctx, kMaxRunsLoaded);
+            return AfterDownload::StayOpen;
+        }
+        return downloadToFiles(positions);
+    case 2:
+        if (loaded + S > kMaxRuns) {
+            NormOkOnly(m_ctx, QStringLiteral("There Is Already ") + QString::number(loaded) +
+                                  QStringLiteral(" Loaded In Memory Out Of A Maximum of ") + QString::number(kMaxRuns) +
+                                  QStringLiteral(", So There Is Not Enough Space To Load The Selected ") +
+                                  QString::number(S) + QStringLiteral(" Runs"));
+            return AfterDownload::StayOpen;
+        }
+        return downloadToMemory(positions, false);
+    case 3:
+        if (loaded + S > kMaxRuns) {
+            NormOkOnly(m_ctx, kMaxRunsLoaded);
+            return AfterDownload::StayOpen;
+        }
+        return downloadToMemory(positions, true);
+    default: return AfterDownload::StayOpen; // cancelled
+    }
+}
+
+std::optional<DownloadResult> DownloadControl::take(int32_t position)
+{
+    const DirectoryRun *run = m_dir.at(position);
+    if (!run)
+        return std::nullopt;
+    m_ctx.DebugLog(QStringLiteral("download run: ") + QString::number(position));
+    const DownloadResult r = AdaptiveDownloadRun(m_link, *run, m_window);
+    results.emplace_back(position, r);
+    if (!r.appended) {
+        if (r.aborted)
+            NormOkOnly(m_ctx, kAborted);
+        return std::nullopt;
+    }
+    m_ctx.DebugLog(QStringLiteral("allocate run: ") + QString::number(m_ctx.store.NumRuns));
+    AllocateRunArray(m_ctx, m_ctx.store.NumRuns);
+    return r;
+}
+
+bool DownloadControl::abortSeen(const DownloadResult &r)
+{
+    // A press during the last packet is seen here, after the run.
+    return r.aborted || m_window.abortRequested() || AbortRequested;
+}
+
+void DownloadControl::aborted()
+{
+    NormOkOnly(m_ctx, kAborted);
+    DeleteNewestRun(m_ctx);
+}
+
+void DownloadControl::tellPartial(const DownloadResult &r, int32_t position)
+{
+    if (!r.partial())
+        return;
+    RunRecord &run = m_ctx.store.run(m_ctx.store.NumRuns);
+    run.Notes = partialNote(r) + run.Notes;
+    const DirectoryRun *entry = m_dir.at(position);
+    const int64_t shown = entry ? int64_t(entry->RunNumber) + 1 : position;
+    NormOkOnly(m_ctx, QStringLiteral("Run ") + QString::number(shown) +
+                          QStringLiteral(" could not be downloaded whole: ") + QString::number(r.records) +
+                          QStringLiteral(" of its ") + QString::number(r.expected) +
+                          QStringLiteral(" records arrived and have been kept"));
+}
+
+void DownloadControl::process(const DownloadResult &r)
+{
+    const int32_t run = m_ctx.store.NumRuns;
+    m_ctx.DebugLog(QStringLiteral("Convert run: ") + QString::number(run));
+    if (m_ctx.hooks.ConvertRawToRunData)
+        m_ctx.hooks.ConvertRawToRunData(m_ctx, run);
+    // Processing writes the run's notes afresh.
+    if (r.partial() && run >= 1 && run <= m_ctx.store.NumRuns) {
+        RunRecord &rec = m_ctx.store.run(run);
+        if (!rec.Notes.startsWith(partialNote(r)))
+            rec.Notes = partialNote(r) + rec.Notes;
+    }
+}
+
+AfterDownload DownloadControl::downloadOne(int32_t position)
+{
+    if (m_ctx.store.NumRuns >= kMaxRuns) {
+        NormOkOnly(m_ctx, kMaxRunsLoaded);
+        return AfterDownload::StayOpen;
+    }
+    m_window.showDownloading();
+    const std::optional<DownloadResult> r = take(position);
+    if (!r)
+        return AfterDownload::Close;
+    if (abortSeen(*r)) {
+        aborted();
+        return AfterDownload::Close;
+    }
+    tellPartial(*r, position);
+    if (ReprocessQuestion(m_ctx)) {
+        m_window.hideWindow();
+        process(*r);
+    }
+    return AfterDownload::Close;
+}
+
+AfterDownload DownloadControl::downloadToMemory(const std::vector<int32_t> &positions, bool processEach)
+{
+    m_window.showDownloading();
+    for (int32_t position : positions) {
+        const std::optional<DownloadResult> r = take(position);
+        if (!r)
+            break; // the device is not answering: the later runs would fare no better
+        if (abortSeen(*r)) {
+            aborted();
+            break;
+        }
+        tellPartial(*r, position);
+        if (processEach)
+            process(*r);
+    }
+    return AfterDownload::Close;
+}
+
+AfterDownload DownloadControl::downloadToFiles(const std::vector<int32_t> &positions)
+{
+    m_window.showDownloading();
+    for (int32_t position : positions) {
+        const std::optional<DownloadResult> r = take(position);
+        if (!r)
+            break;
+        if (abortSeen(*r)) {
+            aborted();
+            break;
+        }
+        tellPartial(*r, position);
+        const QString file = fileFor(position);
+        if (file.isEmpty()) {
+            NormOkOnly(m_ctx, kDiskProblem);
+            break; // the run stays in memory
+        }
+        // A run leaves memory only once its file is written; a failed save
+        // (already told) ends the batch with the run kept.
+        if (!SaveRawDataToFile(m_ctx, m_ctx.store.NumRuns, file))
+            break;
+        DeleteNewestRun(m_ctx);
+    }
+    return AfterDownload::Close;
+}
+
+QString DownloadControl::fileFor(int32_t position)
+{
+    const QString cfg = m_ctx.paths.AnalysisCfgPath;
+    QString folder = GetConfigString(m_ctx, cfg, QStringLiteral("RunPath")).trimmed();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // Never the root of the file system: the user's own folder, named.
+        folder = QDir::homePath();
+        NormOkOnly(m_ctx, QStringLiteral("The default run path does not exist, files will be saved to ") +
+                              QDir::toNativeSeparators(folder));
+        SetConfigString(m_ctx, cfg, QStringLiteral("RunPath"), folder);
+    }
+    const QDate today = m_ctx.clock().now().date();
+    const QDir dir(folder);
+    for (int32_t k = 0; k <= kMaxNameAlternatives; ++k) {
+        const QString path = dir.filePath(downloadFileName(today, position, k));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}

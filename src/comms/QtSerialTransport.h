@@ -1,0 +1,31 @@
+#pragma once
+
+#include "comms/SerialTransport.h"
+
+#include <QSerialPort>
+
+// The serial transport over QSerialPort. Input is pumped with
+// waitForReadyRead inside the bounded waits, so no event handler is needed.
+// Failures to set modem lines are warnings only (a pseudo-terminal has none);
+// the first read or resource error closes the port, so a device that has gone
+// reads as silence and the next connection starts afresh.
+class QtSerialTransport : public SerialTransport {
+public:
+    QtSerialTransport();
+    ~QtSerialTransport() override;
+
+    bool open(const QString &device) override;
+    bool isOpen() const override { return m_port.isOpen(); }
+    void close() override;
+    bool write(const QByteArray &bytes) override;
+    qint64 buffered() override;
+    bool waitForBytes(qint64 n, int timeoutMs) override;
+    QByteArray readAll() override;
+    QString errorText() const override { return m_error; }
+
+private:
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort m_port;
+    QString m_error;
+};

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "graphs/GraphSettings.h"
+#include "graphs/GraphTypes.h"
+
+#include <QString>
+#include <array>
+
+class AppContext;
+class ManagedWindow;
+
+namespace draw {
+class DrawSurface;
+}
+namespace runfile {
+struct GraphViewState;
+}
+
+namespace graphs {
+
+// The tabs of the window, in GraphTab's order, and their captions.
+enum GraphTabPage : int32_t { TabGraph = 0, TabSetup = 1, TabOptions = 2 };
+QString graphTabCaption(int32_t tab);
+
+// What the window shows besides the controls of its settings.
+struct GraphWindowState {
+    int32_t SelectedTab = TabGraph;
+    bool GraphBoxVisible = true;
+    bool ToolBarVisible = true;
+    bool SetupFrameVisible = false;
+    bool OptionsFrameVisible = false;
+    QString Caption;
+};
+
+// Where the window puts its plot, in twips of the window's inner area.
+struct GraphBoxPlace {
+    float Left = 0;
+    float Top = 0;
+    float Width = 0;
+    float Height = 0;
+};
+
+// The limits of a series' axes in a saved view.
+struct AxisLimits {
+    float XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+};
+
+// The zoom history: 21 saved views per series in a ring; empty when
+// ZoomHead equals ZoomTail.
+struct ZoomHistory {
+    std::array<std::array<AxisLimits, 21>, kSeries> ZoomLevels{};
+    int32_t ZoomTail = 0;
+    int32_t ZoomHead = 0;
+};
+
+// The window's side of the logic: its plot surface and its controls.
+class GraphXYView {
+public:
+    virtual ~GraphXYView() = default;
+    // The plot surface (GraphBox), the size the window last gave it.
+    virtual draw::DrawSurface &graphBox() = 0;
+    // Puts the plot surface and the tool bar in place for a window of inner
+    // width windowWidth (twips).
+    virtual void placeGraphBox(const GraphBoxPlace &place, float windowWidth) = 0;
+    // The settings or the window state changed: show them.
+    virtual void showState() = 0;
+};
+
+// The track map window offers this beside ManagedWindow: drawing the
+// playback frame again puts the cursor back on every graph.
+class PlaybackCursorSource {
+public:
+    virtual ~PlaybackCursorSource() = default;
+    virtual void UpdateRunAnimation() = 0;
+};
+
+// The logic of an XY graph window (frmGraphXY): any number may be open, each
+// in its slot of the window registry's graph list, plotting up to five
+// series, each one Y channel against one X channel of one run on its own
+// pair of axes. The set-up lives in the settings; the axes and points are
+// rebuilt from them whenever the Graph tab is selected.
+class GraphXY {
+public:
+    // Form_Load: the window of that slot with every series off, run 1,
+    // "Select Variable" as Y and channel 1 as X.
+    GraphXY(AppContext &ctx, int32_t formIndex, GraphXYView &view);
+
+    AppContext &ctx() const { return m_ctx; }
+
+    int32_t FormIndex = 0;
+    GraphSettings settings;
+    std::array<XYAxisSettings, kSeries> AxisSettings{};
+    PlotData data;
+    ZoomHistory zoom;
+    GraphWindowState window;
+
+    // The tab switch: the Graph tab rebuilds the graph from the settings;
+    // Setup and Options put each series back on its run by the run's name.
+    // The refresh hook calls it after every change of the run store.
+    void GraphTab_Click();
+    // Selects a tab as the user does.
+    void selectTab(int32_t tab);
+    // Axes, points and picture from the settings; also after a zoom or pan.
+    void ReGenerateGraph();
+    // Draws the whole graph on the plot surface.
+    void Graphbox_Paint();
+    // A new inner size of the window in twips.
+    void Form_Resize(float width, float height);
+    // Frees the window's slot when the window holds it.
+    void Form_Unload(const ManagedWindow *window);
+    // Drops the zoom history.
+    void ClearZoomLevels();
+
+    // Settings as an analysis file keeps them (placement is the window's),
+    // and back without running any handler.
+    void viewState(runfile::GraphViewState &state) const;
+    void applyViewState(const runfile::GraphViewState &state);
+
+private:
+    void setVisibleFrames(int32_t tab);
+
+    AppContext &m_ctx;
+    GraphXYView &m_view;
+};
+
+} // namespace graphs

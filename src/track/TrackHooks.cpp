@@ -1,0 +1,12 @@
+#include "track/TrackHooks.h"
+
+#include "core/AppContext.h"
+#include "track/SectorsAndLaps.h"
+#include "track/TrackMapGpsModule.h"
+
+void installTrackHooks(AppContext &ctx)
+{
+    ctx.hooks.TrackMapGps = track::TrackMapGps;
+    ctx.hooks.CheckForLapMarker = track::CheckForLapMarker;
+    ctx.hooks.AutoAddLapMarker = track::AutoAddLapMarker;
+}

@@ -1,0 +1,158 @@
+#include "../graphs/GraphFixture.h"
+#include "common/drawing/ui/PictureBox.h"
+#include "core/ui/frmMain.h"
+#include "graphs/ui/GraphWindows.h"
+#include "graphs/ui/frmGraphXY.h"
+#include "runfiles/AnalysisWindows.h"
+#include "runfiles/ViewBlocks.h"
+#include "support/TestApplication.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QTabBar>
+
+namespace {
+
+class GraphWindowTest : public GraphFixture {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        GraphFixture::SetUp();
+        MainWindowParts parts;
+        installGraphWindows(t.ctx(), parts);
+        main = std::make_unique<frmMain>(t.ctx(), std::move(parts));
+        main->load();
+        main->resize(1200, 800);
+        main->show();
+    }
+    void TearDown() override
+    {
+        main->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        main.reset();
+    }
+    std::vector<frmGraphXY *> graphs() const
+    {
+        std::vector<frmGraphXY *> out;
+        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+            out.push_back(qobject_cast<frmGraphXY *>(sub->widget()));
+        return out;
+    }
+    const WindowSlotList &graphSlots() { return t.ctx().windows.GraphWindows; }
+
+    std::unique_ptr<frmMain> main;
+};
+
+} // namespace
+
+TEST_F(GraphWindowTest, MenuOpensNumberedWindowsAndClosingFreesTheSlot)
+{
+    main->click("mnuGraphXYplot");
+    main->click("mnuGraphXYplot");
+    auto open = graphs();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0]->windowTitle(), "Graph 1");
+    EXPECT_EQ(open[1]->windowTitle(), "Graph 2");
+    EXPECT_EQ(open[1]->property("FormIndex").toInt(), 2);
+    EXPECT_EQ(graphSlots().slot(2).Form, static_cast<ManagedWindow *>(open[1]));
+
+    // The tabs: each shows its own frame.
+    frmGraphXY *g = open[0];
+    g->GraphTab->setCurrentIndex(graphs::TabSetup);
+    EXPECT_TRUE(g->SetupFrame->isVisible());
+    EXPECT_FALSE(g->GraphBox->isVisible());
+    EXPECT_FALSE(g->ToolBarFrame->isVisible());
+    g->GraphTab->setCurrentIndex(graphs::TabOptions);
+    EXPECT_TRUE(g->OptionsFrame->isVisible());
+    EXPECT_FALSE(g->SetupFrame->isVisible());
+    g->GraphTab->setCurrentIndex(graphs::TabGraph);
+    EXPECT_TRUE(g->GraphBox->isVisible());
+    EXPECT_FALSE(g->OptionsFrame->isVisible());
+
+    g->closeWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(graphSlots().slot(1).Free);
+    EXPECT_FALSE(graphSlots().slot(2).Free);
+    EXPECT_EQ(open[1]->formIndex(), 2);
+    main->click("mnuGraphXYplot");
+    open = graphs();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[1]->windowTitle(), "Graph 1");
+}
+
+TEST_F(GraphWindowTest, AUserSetsASeriesUpAndSeesItPlotted)
+{
+    main->click("mnuGraphXYplot");
+    frmGraphXY *g = graphs().at(0);
+    g->GraphTab->setCurrentIndex(graphs::TabSetup);
+    g->SelYAxis[0]->showPopup(); // fills the list with the active channels
+    g->SelYAxis[0]->hidePopup();
+    const int speed = g->SelYAxis[0]->findText("Speed [kph]");
+    ASSERT_GE(speed, 0);
+    g->SelYAxis[0]->setCurrentIndex(speed);
+    emit g->SelYAxis[0]->activated(speed);
+    EXPECT_TRUE(g->ActivateYAxis[0]->isChecked());
+    g->MainTitle->setText("Speed");
+    emit g->MainTitle->textEdited("Speed");
+    g->GraphTab->setCurrentIndex(graphs::TabGraph);
+
+    EXPECT_EQ(g->windowTitle(), "Speed");
+    EXPECT_EQ(g->graph().AxisSettings[0].NumPoints, 999);
+    // Black (the first series) fills part of the plot box.
+    const QImage image = g->GraphBox->persistentImage();
+
+    // The X rows 2 to 5 and the condition section appear with their options.
+    g->GraphTab->setCurrentIndex(graphs::TabSetup);
+    EXPECT_FALSE(g->LabelXAxis[1]->isVisible());
+    EXPECT_FALSE(g->DisplayIf[0]->isVisible());
+    EXPECT_FALSE(g->SelXAxis[1]->isEnabled());
+    g->GraphTab->setCurrentIndex(graphs::TabOptions);
+    g->MultipleXAxis->click();
+    g->LimitVariables->click();
+    g->GraphTab->setCurrentIndex(graphs::TabSetup);
+    EXPECT_TRUE(g->LabelXAxis[1]->isVisible());
+    EXPECT_TRUE(g->DisplayIf[0]->isVisible());
+    EXPECT_TRUE(g->SelXAxis[1]->isEnabled());
+    int black = 0;
+    for (int y = image.height() / 10; y < image.height() * 8 / 10; ++y)
+        for (int x = image.width() / 4; x < image.width() * 9 / 10; ++x)
+            black += image.pixel(x, y) == 0xFF000000;
+    EXPECT_GT(black, 200);
+}
+
+// A view read from an analysis file opens a window in its slot and sets its
+// controls; the first regeneration draws it.
+TEST_F(GraphWindowTest, AnAnalysisFileReopensItsGraphs)
+{
+    runfile::AnalysisViews views;
+    runfile::GraphViewState v;
+    v.JoinPoints = v.ShowGrid = v.FastPlot = true;
+    v.MaximumPoints = "2000";
+    v.Series[0].ActivateYAxis = true;
+    v.Series[0].SelYAxis = "Speed [kph]";
+    v.Series[0].SelXAxis = "Time [s]";
+    v.Series[0].AxisRun = "2";
+    v.Series[0].MinYAxis = "7";
+    v.Placement = {300, 450, 9000, 6000, runfile::StateNormal};
+    views.Graphs = {runfile::GraphViewState{}, v};
+    runfile::reopenAnalysisWindows(t.ctx(), views);
+
+    const auto open = graphs();
+    ASSERT_EQ(open.size(), 2u);
+    frmGraphXY *g = open[1];
+    EXPECT_EQ(g->formIndex(), 2);
+    EXPECT_EQ(graphSlots().slot(2).Form, static_cast<ManagedWindow *>(g));
+    EXPECT_EQ(g->MinYAxis[0]->text(), "7");
+    EXPECT_EQ(g->AxisRunName[0]->text(), "Second");
+    EXPECT_EQ(g->graph().AxisSettings[0].NumPoints, 499);
+    const runfile::GraphViewState back = std::any_cast<runfile::GraphViewState>(g->viewState());
+    EXPECT_EQ(back.Series[0], v.Series[0]);
+    EXPECT_NEAR(back.Placement.Width, 9000, 30);
+    EXPECT_NEAR(back.Placement.Left, 300, 30);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// Runs for the track tests and benchmarks, written straight into the run
+// store: either drawn by hand row by row, or taken from a simulated car of
+// tools/synthrun as the decoders and the GPS speed step would leave them.
+
+#include "GpsFrame.h"
+#include "Scenario.h"
+#include "core/AppContext.h"
+#include "core/ConfigFiles.h"
+#include "core/RunStore.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <stdexcept>
+
+// The channels the track code reads and writes, switched on by number (their
+// names differ between builds), in a cleared store.
+inline void activateTrackChannels(AppContext &ctx, std::initializer_list<int> extra = {})
+{
+    SetAvailableVars(ctx);
+    for (int c : {ch::Time, ch::AccelLat, ch::SpeedKph, ch::DistanceKm, ch::PositionX, ch::PositionY})
+        SetConfig(ctx, ctx.paths.AnalysisCfgPath, ctx.vars.entry(c).Name, -1);
+    for (int c : extra)
+        SetConfig(ctx, ctx.paths.AnalysisCfgPath, ctx.vars.entry(c).Name, -1);
+    ClearCurrentRun(ctx, true);
+}
+
+// Appends a run of that many rows after the last one (run 1 starts at row 1).
+inline int32_t addRun(AppContext &ctx, int32_t rows)
+{
+    RunStore &s = ctx.store;
+    const int32_t r = ++s.NumRuns;
+    RunRecord &run = s.run(r);
+    run.Name = QStringLiteral("Run %1").arg(r);
+    run.RunStart = r == 1 ? 1 : s.run(r - 1).RunEnd + 1;
+    run.RunEnd = run.RunStart + rows - 1;
+    run.Length = rows;
+    if (!PreserveRunData(ctx, run.RunEnd))
+        throw std::runtime_error("no memory for the run's rows");
+    return r;
+}
+
+inline float *col(AppContext &ctx, int channel) { return ctx.store.RunData.column(ctx.vars.column(channel)); }
+
+// Run r as processing leaves it before the track map, from the simulated
+// car: time, lateral acceleration from the calibrated sensor (noise kept),
+// GPS speed on every row interpolated between the fixes' speeds, distance,
+// and the position of every fix in lock at its row (0 on every other row).
+inline int32_t addScenarioRun(AppContext &ctx, const synth::Scenario &sc)
+{
+    const int32_t r = addRun(ctx, sc.rows);
+    const int32_t base = ctx.store.run(r).RunStart;
+    float *t = col(ctx, ch::Time), *lat = col(ctx, ch::AccelLat), *v = col(ctx, ch::SpeedKph);
+    float *d = col(ctx, ch::DistanceKm), *x = col(ctx, ch::PositionX), *y = col(ctx, ch::PositionY);
+    const double mount = sc.options.mountLatDeg * M_PI / 180.0;
+    double km = 0;
+    for (int32_t j = 0; j < sc.rows; ++j) {
+        t[base + j] = float(j / 100.0);
+        lat[base + j] = float((sc.sensorLat[j] - std::sin(mount)) / std::cos(mount));
+        d[base + j] = float(km);
+        km += sc.speed[j] * 0.01 / 1000.0;
+        x[base + j] = y[base + j] = 0;
+    }
+    const auto &fixes = sc.fixes;
+    for (size_t k = 0; k < fixes.size(); ++k) {
+        const synth::GpsFix &f = fixes[k];
+        // Speeds between fixes, as the GPS speed step fills them.
+        const int32_t to = k + 1 < fixes.size() ? fixes[k + 1].row : sc.rows;
+        const double next = k + 1 < fixes.size() ? fixes[k + 1].speed : f.speed;
+        for (int32_t j = k == 0 ? 0 : f.row; j < to; ++j) {
+            const double w = j <= f.row ? 0 : double(j - f.row) / (to - f.row);
+            v[base + j] = float((f.speed + (next - f.speed) * w) * 3.6);
+        }
+        if (!f.lock)
+            continue;
+        double fx = 0, fy = 0;
+        synth::mapXY(f.latitude, f.longitude, sc.options.originLat, sc.options.originLon, fx, fy);
+        x[base + f.row] = float(fx);
+        y[base + f.row] = float(fy);
+    }
+    return r;
+}
+
+// The largest distance, over rows first..last of the scenario, between the
+// mapped position of run r and the car's true position.
+inline double worstMiss(AppContext &ctx, int32_t r, const synth::Scenario &sc, int32_t first, int32_t last,
+                        int32_t *where = nullptr)
+{
+    const int32_t base = ctx.store.run(r).RunStart;
+    const float *x = col(ctx, ch::PositionX), *y = col(ctx, ch::PositionY);
+    double worst = 0;
+    for (int32_t j = first; j <= last; ++j) {
+        const double miss = std::hypot(x[base + j] - sc.x[j], y[base + j] - sc.y[j]);
+        if (miss > worst) {
+            worst = miss;
+            if (where)
+                *where = j;
+        }
+    }
+    return worst;
+}
+
