@@ -7,10 +7,13 @@
 #include "core/AppContext.h"
 #include "core/ChannelTable.h"
 #include "core/ConfigFiles.h"
+#include "core/RunStore.h"
 #include "core/ScriptedServices.h"
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 struct BenchContext {
@@ -32,6 +35,26 @@ struct BenchContext {
         }
     }
 
+    // The store cleared, with NumRuns 1: run 1 to be filled.
+    RunRecord &firstRun()
+    {
+        ClearCurrentRun(*ctx, true);
+        ctx->store.NumRuns = 1;
+        return ctx->store.run(1);
+    }
+
+    // Run 1's raw bytes as a loader leaves them, from record or byte 0 to
+    // rawEnd; false when the store cannot hold them.
+    bool placeRaw(RunRecord &run, const void *bytes, size_t n, int32_t rawEnd)
+    {
+        run.RawStart = 0;
+        run.RawEnd = rawEnd;
+        if (!PreserveRawData(*ctx, rawEnd))
+            return false;
+        std::memcpy(ctx->store.RawData.data(), bytes, n);
+        return true;
+    }
+
     // Switches on every channel the build offers, in its configuration file.
     void activateEveryChannel()
     {
@@ -44,3 +67,8 @@ struct BenchContext {
         SetAvailableVars(*ctx);
     }
 };
+
+namespace bench {
+// The run's Notes, as a check that the run decoded as it should.
+inline void printNotes(const RunRecord &run) { std::printf("  notes of the run: %s\n", run.Notes.toLatin1().constData()); }
+} // namespace bench

@@ -286,6 +286,27 @@ inline void printRatio(const char *label, double ratio, const char *goal)
                 goal[0] ? "  goal: " : "", goal);
 }
 
+// The best of calls to timed(k), k = 0 .. calls - 1, each returning its own
+// time in seconds.
+template <class Timed>
+double bestOf(int calls, Timed timed)
+{
+    double b = 1e300;
+    for (int k = 0; k < calls; ++k)
+        b = std::min(b, timed(k));
+    return b;
+}
+
+// A limit body writing a sample matrix of the rows and columns that a
+// figure's body put into the given slots.
+template <size_t N>
+auto matrixWrite(size_t rowsSlot, size_t columnsSlot)
+{
+    return [rowsSlot, columnsSlot](const std::array<double, N> &f) {
+        return freshWrite(size_t(f[rowsSlot] * f[columnsSlot]) * sizeof(float));
+    };
+}
+
 // A figure, its limit and their ratio, each a median over the samples.
 template <size_t N>
 void printAgainstLimit(const std::vector<std::array<double, N>> &samples, size_t figure, const char *figureLabel,

@@ -50,11 +50,10 @@ void measure(Family family, const char *what, const QString &folder, const QByte
         std::array<double, kFigures> f{};
         f[First] = load(ctx);
         f[Loaded] = ctx.store.NumRuns == 1 && ctx.store.run(1).Length > 0 ? 1 : 0;
-        f[Warm] = 1e300;
-        for (int k = 0; k < kWarmCalls; ++k) {
+        f[Warm] = bench::bestOf(kWarmCalls, [&](int) {
             ClearCurrentRun(ctx, true);
-            f[Warm] = std::min(f[Warm], load(ctx));
-        }
+            return load(ctx);
+        });
         return f;
     }, [&](const std::array<double, kFigures> &) { return bench::readIntoFreshMemory(path.toStdString()); });
     for (const auto &r : results)

@@ -35,12 +35,11 @@ void measure(const char *what, int samples, Body body)
         auto t0 = bench::Clock::now();
         f[Bytes] = double(body());
         f[First] = bench::since(t0);
-        f[Warm] = 1e300;
-        for (int k = 0; k < kWarmCalls; ++k) {
-            t0 = bench::Clock::now();
+        f[Warm] = bench::bestOf(kWarmCalls, [&](int) {
+            const auto w0 = bench::Clock::now();
             body();
-            f[Warm] = std::min(f[Warm], bench::since(t0));
-        }
+            return bench::since(w0);
+        });
         return f;
     }, [](const std::array<double, kFigures> &f) { return bench::freshWrite(size_t(f[Bytes])); });
     std::printf("%s (%.1f MB out):\n", what, results.front()[Bytes] / 1e6);

@@ -64,15 +64,10 @@ int main(int argc, char **argv)
     const auto results = bench::measure<kFigures>(samples, Limit, size_t(256) << 20, [&](int sample) {
         BenchContext bench(dir.path(), Family::TK40);
         AppContext &ctx = *bench.ctx;
-        ClearCurrentRun(ctx, true);
         RunStore &s = ctx.store;
-        s.NumRuns = 1;
-        RunRecord &run = s.run(1);
-        run.RawStart = 0;
-        run.RawEnd = int32_t(raw.size() / 8) - 1;
-        if (!PreserveRawData(ctx, run.RawEnd))
+        RunRecord &run = bench.firstRun();
+        if (!bench.placeRaw(run, raw.data(), raw.size(), int32_t(raw.size() / 8) - 1))
             bench::fail("raw data");
-        std::memcpy(s.RawData.data(), raw.data(), raw.size());
         if (!AllocateRunArray(ctx, 1))
             bench::fail("rows");
 
@@ -82,22 +77,19 @@ int main(int argc, char **argv)
         f[First] = bench::since(t0);
 
         const SampleMatrix &m = s.RunData;
-        f[Warm] = 1e300;
-        for (int k = 0; k < kWarmCalls; ++k) {
-            t0 = bench::Clock::now();
+        f[Warm] = bench::bestOf(kWarmCalls, [&](int) {
+            const auto w0 = bench::Clock::now();
             ConvertRawToRunData(ctx, 1);
-            f[Warm] = std::min(f[Warm], bench::since(t0));
-        }
+            return bench::since(w0);
+        });
         f[Rows] = m.lastRow() + 1;
         f[Columns] = m.columns();
         // The last block lies too near the run's end to be read as one.
         f[Complete] = run.Length >= kRows ? 1 : 0;
         if (sample == 0)
-            std::printf("  notes of the run: %s\n", run.Notes.toLatin1().constData());
+            bench::printNotes(run);
         return f;
-    }, [](const std::array<double, kFigures> &f) {
-        return bench::freshWrite(size_t(f[Rows] * f[Columns]) * sizeof(float));
-    });
+    }, bench::matrixWrite<kFigures>(Rows, Columns));
 
     const auto &any = results.front();
     const double mb = any[Rows] * any[Columns] * sizeof(float) / 1e6;
