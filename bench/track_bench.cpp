@@ -23,11 +23,7 @@ enum Figure { Map, Limit, Lap, Course, Rows, Laps, kFigures };
 int main(int argc, char **argv)
 {
     const int samples = bench::samplesFromArgs(argc, argv, 7);
-    synth::ScenarioOptions o;
-    o.seed = 1;
-    o.minutes = 30;
-    o.gpsHz = 10;
-    const synth::Scenario sc = synth::simulate(o);
+    const synth::Scenario sc = thirtyMinuteRun();
     QTemporaryDir dir;
     { BenchContext(dir.path(), Family::TK7); }
 

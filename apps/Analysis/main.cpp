@@ -19,6 +19,7 @@
 #include "runfiles/LoadDataOps.h"
 #include "track/TrackHooks.h"
 #include "track/ui/TrackWindows.h"
+#include "trackview/ui/TrackMapWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -92,6 +93,7 @@ int main(int argc, char *argv[])
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
     installTrackHooks(ctx);
+    installTrackWindowHooks(ctx);
 
     // The one serial port of the program, open only while a device action runs.
     QtSerialTransport serialPort;
@@ -108,6 +110,7 @@ int main(int argc, char *argv[])
 
     addTrackWindows(parts);
     installGraphWindows(ctx, parts);
+    installTrackMapWindow(ctx, parts);
 
     QtStartupWindows windows(ctx, parts);
     // The start-up notices must not end the program as the last window closes.

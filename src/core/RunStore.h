@@ -31,6 +31,9 @@ public:
     GpsOriginPoint GpsOrigin;
     GpsOriginPoint SavedGpsOrigin;
     int32_t DeviceSerialNumber = 0;
+    // Moved on by the refresh hook, which runs after every change of the
+    // rows: what a window derived from the rows is stale once it moves.
+    uint64_t DataGeneration = 0;
 
     // Checked access to a run slot 0..11.
     RunRecord &run(int32_t r);

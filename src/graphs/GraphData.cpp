@@ -11,48 +11,6 @@ namespace graphs {
 
 namespace {
 
-double numberIn(const QString &text)
-{
-    QString copy = text;
-    return kv::GetVal(copy);
-}
-
-// The rows of a run that the sample matrix holds; empty for no run.
-struct Rows {
-    int32_t first = 0;
-    int32_t last = -1;
-    bool empty() const { return last < first; }
-};
-
-Rows rowsOf(const AppContext &ctx, int32_t run)
-{
-    if (run < 1 || run > ctx.store.NumRuns)
-        return {};
-    const RunRecord &r = ctx.store.run(run);
-    return {std::max(r.RunStart, 1), std::min(r.RunEnd, ctx.store.RunData.lastRow())};
-}
-
-// A column of the matrix by channel name (the no-data column when none).
-const float *columnOf(const AppContext &ctx, const QString &name)
-{
-    return ctx.store.RunData.column(ctx.vars.FindVarIndex(name));
-}
-
-// Smallest and largest value of the rows, from +1E20 and -1E20, each
-// replaced only by a strictly smaller or larger value.
-std::pair<float, float> extremes(const float *column, Rows rows)
-{
-    float lo = 1E20f, hi = -1E20f;
-    for (int32_t r = rows.first; r <= rows.last; ++r) {
-        const float v = column[r];
-        if (v < lo)
-            lo = v;
-        if (v > hi)
-            hi = v;
-    }
-    return {lo, hi};
-}
-
 // One axis from the run's samples or the typed limits.
 AxisEnds axisFromLimits(const float *column, Rows rows, bool minTyped, const QString &minText, bool maxTyped,
                         const QString &maxText)

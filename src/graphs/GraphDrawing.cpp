@@ -282,14 +282,14 @@ void drawPlot(const AppContext &ctx, draw::DrawSurface &t, const GraphPicture &g
     }
 }
 
-void drawMainTitle(draw::DrawSurface &t, const QString &title)
+void drawMainTitle(draw::DrawSurface &t, const QString &title, float centre)
 {
     t.ForeColor = draw::kBlack;
     t.FontName = kFontName;
     t.FontSize = 12;
     t.FontBold = true;
     t.CurrentX = std::max(0.0f, t.ScaleWidth / 2 - t.TextWidth(title) / 2);
-    t.CurrentY = std::max(0.0f, 0.025f * t.ScaleHeight - t.TextHeight(title) / 2);
+    t.CurrentY = std::max(0.0f, centre * t.ScaleHeight - t.TextHeight(title) / 2);
     t.Print(title);
     t.FontBold = false;
 }

@@ -51,9 +51,10 @@ PlotBox plotBox(const draw::DrawSurface &target, const GraphSettings &settings, 
 // drawing writes its progress (nullptr: nothing is logged).
 void drawPlot(const AppContext &ctx, draw::DrawSurface &target, const GraphPicture &g, float axisWidth,
               const AppContext *log);
-// The main title, centred at the top in 12-point bold (printed also when
-// empty); bold is off afterwards.
-void drawMainTitle(draw::DrawSurface &target, const QString &title);
+// The main title in 12-point black bold (printed also when empty), centred
+// across the surface on the height centre x ScaleHeight, kept inside the top
+// left corner; bold is off afterwards.
+void drawMainTitle(draw::DrawSurface &target, const QString &title, float centre = 0.025f);
 
 // The routines of the drawing, each on the target it is given.
 void DrawGrid(draw::DrawSurface &target, const PlotBox &box, const XYAxisSettings &first);

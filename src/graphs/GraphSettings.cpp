@@ -11,24 +11,7 @@ namespace {
 
 bool validSeries(int i) { return i >= 0 && i < kSeries; }
 
-double numberIn(const QString &text)
-{
-    QString copy = text;
-    return kv::GetVal(copy);
-}
-
 } // namespace
-
-QString ListControl::text() const
-{
-    return selected >= 0 && selected < entries.size() ? entries[selected] : QString();
-}
-
-void ListControl::setOnly(const QString &text)
-{
-    entries = QStringList{text};
-    selected = 0;
-}
 
 int32_t seriesRun(const AppContext &ctx, const QString &axisRun)
 {
@@ -174,17 +157,9 @@ void GraphSettings::AxisRun_Change(int i)
         setAxisRun(i, QStringLiteral("1"));
     if (numberIn(Series[i].AxisRun) < 1)
         setAxisRun(i, QString::number(numRuns));
-    Series[i].AxisRunName = runNameOf(Series[i].AxisRun);
+    Series[i].AxisRunName = runNameOf(m_ctx, Series[i].AxisRun);
     if (i == 0)
         MultipleXAxis_Click();
-}
-
-QString GraphSettings::runNameOf(const QString &axisRun) const
-{
-    const double run = kv::RoundHalfEven(numberIn(axisRun));
-    const RunStore &store = m_ctx.store;
-    return run >= 0 && run < static_cast<double>(store.RunInfo.size()) ? store.run(static_cast<int32_t>(run)).Name
-                                                                        : QString();
 }
 
 void GraphSettings::ClearMinsMaxs_Click()
@@ -204,30 +179,13 @@ void GraphSettings::ClearMinsMaxs_Click()
     }
 }
 
-int32_t GraphSettings::fillChannelList(ListControl &list, const QString &keep) const
-{
-    list.entries.clear();
-    list.selected = -1;
-    int32_t kept = -1;
-    const ChannelTable &vars = m_ctx.vars;
-    for (int c = 1; c < ch::Count; ++c) {
-        const VarTableEntry &e = vars.entry(c);
-        if (!e.Active)
-            continue;
-        if (e.Name == keep && kept < 0)
-            kept = static_cast<int32_t>(list.entries.size());
-        list.entries << e.Name;
-    }
-    return kept;
-}
-
 // Re-selecting the previous choice is a change of selection, so it runs the
 // list's handling: opening the Y list of a series with a channel turns it on.
 void GraphSettings::SelYAxis_dropdown(int i)
 {
     if (!validSeries(i))
         return;
-    const int32_t kept = fillChannelList(Series[i].SelYAxis, Series[i].SelYAxis.text());
+    const int32_t kept = fillChannelList(m_ctx, Series[i].SelYAxis, Series[i].SelYAxis.text());
     if (kept >= 0)
         selectYAxis(i, kept);
 }
@@ -236,7 +194,7 @@ void GraphSettings::SelXAxis_dropdown(int i)
 {
     if (!validSeries(i))
         return;
-    const int32_t kept = fillChannelList(Series[i].SelXAxis, Series[i].SelXAxis.text());
+    const int32_t kept = fillChannelList(m_ctx, Series[i].SelXAxis, Series[i].SelXAxis.text());
     if (kept >= 0)
         selectXAxis(i, kept);
 }
@@ -247,7 +205,7 @@ void GraphSettings::LimitVar_dropdown(int i)
         return;
     const QString keep = Series[i].LimitVar.text();
     setDisplayIf(i, true);
-    Series[i].LimitVar.selected = fillChannelList(Series[i].LimitVar, keep);
+    Series[i].LimitVar.selected = fillChannelList(m_ctx, Series[i].LimitVar, keep);
 }
 
 void GraphSettings::SelYAxis_Click(int i) { setActivateYAxis(i, true); }
@@ -348,7 +306,7 @@ void GraphSettings::applyViewState(const runfile::GraphViewState &v)
         s.LimitVarMax = o.LimitVarMax;
         s.AxisRun = o.AxisRun;
         // The name box only shows the run the box names; it is no setting.
-        s.AxisRunName = runNameOf(o.AxisRun);
+        s.AxisRunName = runNameOf(m_ctx, o.AxisRun);
         s.SelXAxis.setOnly(o.SelXAxis);
         s.MinXAxis = o.MinXAxis;
         s.AutoMinX = o.AutoMinX;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphs/ChartSupport.h"
 #include "graphs/GraphTypes.h"
 
 #include <QString>
@@ -13,20 +14,6 @@ struct GraphViewState;
 }
 
 namespace graphs {
-
-// A drop-down list: its entries and the selected one (-1: none).
-struct ListControl {
-    QStringList entries;
-    int32_t selected = -1;
-
-    // The selected entry's text, "" with none selected.
-    QString text() const;
-    // The list holds only text, selected (how lists are restored: the full
-    // choice is offered again when the list is opened).
-    void setOnly(const QString &text);
-
-    bool operator==(const ListControl &) const = default;
-};
 
 // The Setup controls of one series.
 struct SeriesSettings {
@@ -151,12 +138,6 @@ private:
     // A control of series i whose change runs no handler.
     template <class T>
     void setPlain(int i, T SeriesSettings::*control, const T &value);
-    // The name of the run a run box names ("" for none).
-    QString runNameOf(const QString &axisRun) const;
-    // Refills a channel list with the active channels, none selected; the
-    // entry equal to keep, or -1.
-    int32_t fillChannelList(ListControl &list, const QString &keep) const;
-
     const AppContext &m_ctx;
 };
 

@@ -8,11 +8,35 @@
 #include <cstdint>
 #include <vector>
 
-// The data of an XY graph window between loading and drawing.
+// What the chart windows share (series, the plot's place, the window's side
+// of the logic), and the data of an XY graph window between loading and
+// drawing.
 namespace graphs {
 
-// Series per window ("Y Axis 1" to "Y Axis 5").
+// Series per window: "Y Axis 1" to "Y Axis 5" of an XY graph, "Axis 1:" to
+// "Axis 5:" of a bar chart.
 constexpr int kSeries = 5;
+
+// Where a window puts its plot, in twips of the window's inner area.
+struct GraphBoxPlace {
+    float Left = 0;
+    float Top = 0;
+    float Width = 0;
+    float Height = 0;
+};
+
+// A chart window's side of its logic: its plot surface and its controls.
+class ChartView {
+public:
+    virtual ~ChartView() = default;
+    // The plot surface (GraphBox), the size the window last gave it.
+    virtual draw::DrawSurface &graphBox() = 0;
+    // Puts the tab strip, the plot surface and the window's tool bar in place
+    // for a window of inner width windowWidth (twips).
+    virtual void placeGraphBox(const GraphBoxPlace &place, float windowWidth) = 0;
+    // The settings or the window state changed: show them.
+    virtual void showState() = 0;
+};
 
 // The axes of one series as last computed.
 struct XYAxisSettings {

@@ -32,14 +32,6 @@ struct GraphWindowState {
     QString Caption;
 };
 
-// Where the window puts its plot, in twips of the window's inner area.
-struct GraphBoxPlace {
-    float Left = 0;
-    float Top = 0;
-    float Width = 0;
-    float Height = 0;
-};
-
 // The limits of a series' axes in a saved view.
 struct AxisLimits {
     float XMin = 0, XMax = 0, YMin = 0, YMax = 0;
@@ -54,17 +46,7 @@ struct ZoomHistory {
 };
 
 // The window's side of the logic: its plot surface and its controls.
-class GraphXYView {
-public:
-    virtual ~GraphXYView() = default;
-    // The plot surface (GraphBox), the size the window last gave it.
-    virtual draw::DrawSurface &graphBox() = 0;
-    // Puts the plot surface and the tool bar in place for a window of inner
-    // width windowWidth (twips).
-    virtual void placeGraphBox(const GraphBoxPlace &place, float windowWidth) = 0;
-    // The settings or the window state changed: show them.
-    virtual void showState() = 0;
-};
+using GraphXYView = ChartView;
 
 // The track map window offers this beside ManagedWindow: drawing the
 // playback frame again puts the cursor back on every graph.

@@ -7,6 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
+// An empty store whose active channels are exactly these.
+inline void emptyStoreWithChannels(AppContext &ctx, std::initializer_list<int> channels)
+{
+    ClearCurrentRun(ctx, true);
+    ChannelTable &vars = ctx.vars;
+    InitVarNames(vars);
+    for (int c = 1; c < ch::Count; ++c)
+        vars.entry(c).Active = false;
+    for (int c : channels)
+        vars.entry(c).Active = true;
+    vars.assignColumns();
+}
+
 // A store of two runs with samples whose extremes are known:
 //   run 1 "First", rows 1..1000 (k = 0..999 from its start):
 //     Time [s] = 0.01 k; Speed [kph] from 3.2 (k % 100 = 0) to 47.9 (k % 100 = 99);
@@ -20,14 +35,7 @@ protected:
     void SetUp() override
     {
         AppContext &ctx = t.ctx();
-        ClearCurrentRun(ctx, true);
-        ChannelTable &vars = ctx.vars;
-        InitVarNames(vars);
-        for (int c = 1; c < ch::Count; ++c)
-            vars.entry(c).Active = false;
-        for (int c : {ch::Time, ch::AccelLat, ch::EngineSpeed, ch::SpeedKph, ch::Gear})
-            vars.entry(c).Active = true;
-        vars.assignColumns();
+        emptyStoreWithChannels(ctx, {ch::Time, ch::AccelLat, ch::EngineSpeed, ch::SpeedKph, ch::Gear});
         addRun(1, "First", 1, 1000);
         addRun(2, "Second", 1001, 1500);
         ctx.store.NumRuns = 2;

@@ -1,4 +1,4 @@
-#include "../graphs/GraphFixture.h"
+#include "GraphWindowsFixture.h"
 #include "common/drawing/ui/PictureBox.h"
 #include "core/ui/frmMain.h"
 #include "graphs/ui/GraphWindows.h"
@@ -18,35 +18,10 @@
 
 namespace {
 
-class GraphWindowTest : public GraphFixture {
+class GraphWindowTest : public GraphWindowsFixture {
 protected:
-    void SetUp() override
-    {
-        ensureApplication();
-        GraphFixture::SetUp();
-        MainWindowParts parts;
-        installGraphWindows(t.ctx(), parts);
-        main = std::make_unique<frmMain>(t.ctx(), std::move(parts));
-        main->load();
-        main->resize(1200, 800);
-        main->show();
-    }
-    void TearDown() override
-    {
-        main->mdiArea()->closeAllSubWindows();
-        QApplication::processEvents();
-        main.reset();
-    }
-    std::vector<frmGraphXY *> graphs() const
-    {
-        std::vector<frmGraphXY *> out;
-        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
-            out.push_back(qobject_cast<frmGraphXY *>(sub->widget()));
-        return out;
-    }
+    std::vector<frmGraphXY *> graphs() const { return children<frmGraphXY>(); }
     const WindowSlotList &graphSlots() { return t.ctx().windows.GraphWindows; }
-
-    std::unique_ptr<frmMain> main;
 };
 
 } // namespace

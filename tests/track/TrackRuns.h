@@ -16,6 +16,16 @@
 #include <initializer_list>
 #include <stdexcept>
 
+// The benchmarks' car: 30 minutes on the circuit of seed 1, ten fixes a second.
+inline synth::Scenario thirtyMinuteRun()
+{
+    synth::ScenarioOptions o;
+    o.seed = 1;
+    o.minutes = 30;
+    o.gpsHz = 10;
+    return synth::simulate(o);
+}
+
 // The channels the track code reads and writes, switched on by number (their
 // names differ between builds), in a cleared store.
 inline void activateTrackChannels(AppContext &ctx, std::initializer_list<int> extra = {})

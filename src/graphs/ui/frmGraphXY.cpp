@@ -24,52 +24,11 @@
 using graphs::GraphSettings;
 using graphs::kSeries;
 
-void DropDownList::showPopup()
-{
-    if (onDropDown)
-        onDropDown();
-    QComboBox::showPopup();
-}
-
-namespace {
-
-// Shows a list control's entries and selection.
-void showList(QComboBox *box, const graphs::ListControl &list)
-{
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-        shown << box->itemText(i);
-    if (shown != list.entries) {
-        box->clear();
-        box->addItems(list.entries);
-    }
-    box->setCurrentIndex(list.selected < box->count() ? list.selected : -1);
-}
-
-void showText(QLineEdit *edit, const QString &text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
-
-QCheckBox *checkBox(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-// Hidden controls keep their place, as they do under a covering frame.
-void keepPlaceWhenHidden(QWidget *w)
-{
-    QSizePolicy p = w->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(p);
-}
-
-QLabel *heading(const char *text, QWidget *parent) { return new QLabel(QString::fromLatin1(text), parent); }
-
-} // namespace
+using chartui::checkBox;
+using chartui::heading;
+using chartui::keepPlaceWhenHidden;
+using chartui::showList;
+using chartui::showText;
 
 frmGraphXY::frmGraphXY(AppContext &ctx, int32_t slot, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
@@ -455,19 +414,12 @@ draw::DrawSurface &frmGraphXY::graphBox() { return GraphBox->surface(); }
 
 void frmGraphXY::placeGraphBox(const graphs::GraphBoxPlace &place, float windowWidth)
 {
-    const int w = twipsToPixelsX(this, windowWidth);
-    const int tabHeight = GraphTab->sizeHint().height();
-    GraphTab->setGeometry(0, 0, w, tabHeight);
-    // The plot sits below the tab strip, however tall the style draws it.
-    const int top = std::max(twipsToPixelsY(this, place.Top), tabHeight + 2);
-    const int shift = top - twipsToPixelsY(this, place.Top);
-    GraphBox->setGeometry(twipsToPixelsX(this, place.Left), top, twipsToPixelsX(this, place.Width),
-                          std::max(twipsToPixelsY(this, place.Height) - shift, 0));
-    const QRect below(0, tabHeight, width(), std::max(height() - tabHeight, 0));
+    const QRect below = chartui::placeTabsAndPlot(this, GraphTab, GraphBox, place, windowWidth);
     SetupFrame->setGeometry(below);
     OptionsFrame->setGeometry(below);
     const QSize bar = ToolBarFrame->sizeHint();
-    ToolBarFrame->setGeometry(std::max(w - bar.width(), 0), 0, bar.width(), bar.height());
+    ToolBarFrame->setGeometry(std::max(twipsToPixelsX(this, windowWidth) - bar.width(), 0), 0, bar.width(),
+                              bar.height());
     ToolBarFrame->raise();
 }
 
@@ -490,35 +442,13 @@ void frmGraphXY::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void frmGraphXY::closeWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
-QWidget *frmGraphXY::placementTarget() const
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return sub;
-    return const_cast<frmGraphXY *>(this);
-}
+void frmGraphXY::closeWindow() { chartui::closeChild(this); }
 
 std::any frmGraphXY::viewState() const
 {
     runfile::GraphViewState state;
     m_graph->viewState(state);
-    const QWidget *w = placementTarget();
-    const QRect g = w->isMaximized() || w->isMinimized() ? w->normalGeometry() : w->geometry();
-    runfile::WindowPlacement &p = state.Placement;
-    p.Left = static_cast<float>(pixelsToTwipsX(w, g.x()));
-    p.Top = static_cast<float>(pixelsToTwipsY(w, g.y()));
-    p.Width = static_cast<float>(pixelsToTwipsX(w, g.width()));
-    p.Height = static_cast<float>(pixelsToTwipsY(w, g.height()));
-    p.WindowState = w->isMinimized()   ? runfile::StateMinimised
-                    : w->isMaximized() ? runfile::StateMaximised
-                                       : runfile::StateNormal;
+    state.Placement = chartui::placementOf(chartui::placementTarget(this));
     return state;
 }
 
@@ -528,14 +458,5 @@ void frmGraphXY::applyViewState(const std::any &value)
     if (!state)
         return;
     m_graph->applyViewState(*state);
-    QWidget *w = placementTarget();
-    const runfile::WindowPlacement &p = state->Placement;
-    w->showNormal();
-    if (p.Width > 0 && p.Height > 0)
-        w->setGeometry(twipsToPixelsX(w, p.Left), twipsToPixelsY(w, p.Top), twipsToPixelsX(w, p.Width),
-                       twipsToPixelsY(w, p.Height));
-    if (p.WindowState == runfile::StateMinimised)
-        w->showMinimized();
-    else if (p.WindowState == runfile::StateMaximised)
-        w->showMaximized();
+    chartui::applyPlacement(chartui::placementTarget(this), state->Placement);
 }

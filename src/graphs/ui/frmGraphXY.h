@@ -2,6 +2,7 @@
 
 #include "core/WindowRegistry.h"
 #include "graphs/GraphXY.h"
+#include "graphs/ui/ChartWindowSupport.h"
 
 #include <QComboBox>
 #include <QWidget>
@@ -19,16 +20,6 @@ class QPushButton;
 class QScrollArea;
 class QTabBar;
 class QToolButton;
-
-// A drop-down list that says when it is about to open, so its entries can be
-// filled afresh first.
-class DropDownList : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override;
-};
 
 // The XY graph window. Its logic is graphs::GraphXY; this class binds the
 // settings to the controls (every user change goes through the settings'
@@ -95,7 +86,6 @@ private:
     void buildOptionsTab();
     // Runs a user's change through the settings and shows the result.
     void change(const std::function<void(graphs::GraphSettings &)> &work);
-    QWidget *placementTarget() const;
 
     AppContext &m_ctx;
     std::unique_ptr<graphs::GraphXY> m_graph;

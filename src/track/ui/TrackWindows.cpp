@@ -1,11 +1,38 @@
 #include "track/ui/TrackWindows.h"
 
+#include "core/AppContext.h"
 #include "core/ui/frmMain.h"
+#include "track/ui/FrmLapAndSectorTimes.h"
 #include "track/ui/frmAddTrackMarker.h"
+#include "track/ui/frmTrackMeasurements.h"
 
 void addTrackWindows(MainWindowParts &parts)
 {
     parts.windows[QStringLiteral("frmAddTrackMarker")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
         return new frmAddTrackMarker(ctx, owner);
+    };
+    parts.windows[QStringLiteral("frmTrackMeasurements")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        (void)owner; // a child window: the main window's area takes it
+        return new frmTrackMeasurements(ctx);
+    };
+    parts.windows[QStringLiteral("FrmLapAndSectorTimes")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        (void)owner;
+        return new FrmLapAndSectorTimes(ctx);
+    };
+}
+
+void installTrackWindowHooks(AppContext &ctx)
+{
+    auto before = ctx.hooks.openWindow;
+    ctx.hooks.openWindow = [before](AppContext &c, const QString &className, int32_t slot) -> ManagedWindow * {
+        if (className == QLatin1String("frmTrackMeasurements")) {
+            auto *main = dynamic_cast<frmMain *>(c.windows.loaded(QStringLiteral("frmMain")));
+            if (!main)
+                return nullptr;
+            auto *table = new frmTrackMeasurements(c, nullptr, true);
+            main->addChild(table);
+            return table;
+        }
+        return before ? before(c, className, slot) : nullptr;
     };
 }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "runfiles/ViewBlocks.h"
+
+#include <QComboBox>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTabBar;
+class QWidget;
+
+namespace graphs {
+struct GraphBoxPlace;
+struct ListControl;
+}
+
+// What the graph and bar chart windows share in binding their settings to
+// their controls.
+
+// A drop-down list that says when it is about to open, so its entries can be
+// filled afresh first.
+class DropDownList : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override;
+};
+
+namespace chartui {
+
+// Shows a list control's entries and selection.
+void showList(QComboBox *box, const graphs::ListControl &list);
+// Sets the text only when it differs, so the cursor stays where the user types.
+void showText(QLineEdit *edit, const QString &text);
+QCheckBox *checkBox(const QString &caption, const char *name, QWidget *parent);
+QLabel *heading(const char *text, QWidget *parent);
+// Hidden controls keep their place, as they do under a covering frame.
+void keepPlaceWhenHidden(QWidget *w);
+
+// Lays a chart window out: the tab strip across the top (windowWidth in
+// twips), the plot at its place but below the strip however tall the style
+// draws it; returns the area below the strip, where the set-up frames go.
+QRect placeTabsAndPlot(QWidget *window, QTabBar *tabs, QWidget *plot, const graphs::GraphBoxPlace &place,
+                       float windowWidth);
+// Closes the window, through its MDI child frame when it has one.
+void closeChild(QWidget *window);
+
+// The widget whose place and state an analysis file keeps: the MDI child
+// frame round the window when it has one.
+QWidget *placementTarget(const QWidget *window);
+// Its place in twips and its state, and back (a normal window is placed
+// first, then minimised or maximised as stored; no size keeps the size).
+runfile::WindowPlacement placementOf(const QWidget *target);
+void applyPlacement(QWidget *target, const runfile::WindowPlacement &p);
+
+} // namespace chartui

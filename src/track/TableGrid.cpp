@@ -1,0 +1,160 @@
+#include "track/TableGrid.h"
+
+#include "common/KvError.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace track {
+
+namespace {
+
+[[noreturn]] void outsideGrid()
+{
+    throw KvError(KvError::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+}
+
+} // namespace
+
+TableGrid::TableGrid(int32_t rows, int32_t cols)
+{
+    setCols(cols);
+    setRows(rows);
+}
+
+void TableGrid::setRows(int32_t rows)
+{
+    rows = std::max(rows, 0);
+    m_cells.resize(size_t(rows) * size_t(m_cols));
+    m_rowHeights.resize(size_t(rows), -1);
+    m_rows = rows;
+}
+
+void TableGrid::setCols(int32_t cols)
+{
+    cols = std::max(cols, 0);
+    if (cols != m_cols) {
+        std::vector<Cell> cells(size_t(m_rows) * size_t(cols));
+        const int32_t kept = std::min(cols, m_cols);
+        for (int32_t r = 0; r < m_rows; ++r)
+            for (int32_t c = 0; c < kept; ++c)
+                cells[size_t(r) * size_t(cols) + size_t(c)] = std::move(m_cells[index(r, c)]);
+        m_cells = std::move(cells);
+    }
+    m_colWidths.resize(size_t(cols), kDefaultColWidth);
+    m_cols = cols;
+}
+
+size_t TableGrid::index(int32_t row, int32_t col) const
+{
+    if (!contains(row, col))
+        outsideGrid();
+    return size_t(row) * size_t(m_cols) + size_t(col);
+}
+
+const QString &TableGrid::text(int32_t row, int32_t col) const { return m_cells[index(row, col)].text; }
+
+void TableGrid::setText(int32_t row, int32_t col, const QString &text) { m_cells[index(row, col)].text = text; }
+
+uint32_t TableGrid::backColor(int32_t row, int32_t col) const { return m_cells[index(row, col)].back; }
+
+uint32_t TableGrid::foreColor(int32_t row, int32_t col) const { return m_cells[index(row, col)].fore; }
+
+void TableGrid::setCellColors(int32_t row, int32_t col, uint32_t back, uint32_t fore)
+{
+    Cell &c = m_cells[index(row, col)];
+    c.back = back;
+    c.fore = fore;
+}
+
+void TableGrid::clear() { std::fill(m_cells.begin(), m_cells.end(), Cell{}); }
+
+double TableGrid::colWidth(int32_t col) const
+{
+    if (col < 0 || col >= m_cols)
+        outsideGrid();
+    return m_colWidths[size_t(col)];
+}
+
+void TableGrid::setColWidth(int32_t col, double twips)
+{
+    if (col < 0 || col >= m_cols)
+        outsideGrid();
+    m_colWidths[size_t(col)] = std::max(twips, 0.0);
+}
+
+double TableGrid::rowHeight(int32_t row) const
+{
+    if (row < 0 || row >= m_rows)
+        outsideGrid();
+    const double h = m_rowHeights[size_t(row)];
+    return h < 0 ? m_defaultRowHeight : h;
+}
+
+void TableGrid::setRowHeight(int32_t row, double twips)
+{
+    if (row < 0 || row >= m_rows)
+        outsideGrid();
+    m_rowHeights[size_t(row)] = std::max(twips, 0.0);
+}
+
+void TableGrid::setDefaultRowHeight(double twips) { m_defaultRowHeight = std::max(twips, 0.0); }
+
+int32_t wrappedLineCount(const QString &text, double width, const GridTextMetrics &metrics)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return 1;
+    const double blank = metrics.textWidth(QStringLiteral(" "));
+    int32_t lines = 1;
+    double used = 0; // width taken on the current line
+    for (const QString &word : words) {
+        const double w = metrics.textWidth(word);
+        if (used > 0 && used + blank + w <= width) {
+            used += blank + w;
+            continue;
+        }
+        if (used > 0)
+            ++lines;
+        if (w <= width) {
+            used = w;
+            continue;
+        }
+        // Too wide for any line: broken between characters.
+        used = 0;
+        QString piece;
+        for (const QChar ch : word) {
+            const QString longer = piece + ch;
+            if (!piece.isEmpty() && metrics.textWidth(longer) > width) {
+                ++lines;
+                piece = QString(ch);
+            } else {
+                piece = longer;
+            }
+        }
+        used = metrics.textWidth(piece);
+    }
+    return lines;
+}
+
+double AutoSetColWidth(int32_t row, int32_t col, TableGrid &grid)
+{
+    if (row < 0 || col < 0)
+        return 0;
+    grid.Row = row;
+    grid.Col = col;
+    const QString &text = grid.text(row, col);
+    const double lineHeight = 1.25 * grid.metrics().textHeight();
+    const double height = grid.rowHeight(row);
+    const double padding = grid.metrics().cellPadding();
+    double width = 200;
+    // A text on one line can get no shorter, so a row lower than one line
+    // stops the growth there.
+    auto lines = [&] { return wrappedLineCount(text, width - padding, grid.metrics()); };
+    for (int32_t n = lines(); n > 1 && n * lineHeight > height; n = lines())
+        width += 100;
+    return width;
+}
+
+} // namespace track

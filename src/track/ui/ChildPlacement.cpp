@@ -1,0 +1,75 @@
+#include "track/ui/ChildPlacement.h"
+
+#include "core/ui/ScreenTwips.h"
+
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWidget>
+
+namespace trackui {
+
+QWidget *frameOf(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        return sub;
+    return window;
+}
+
+TwipsRect placeOf(QWidget *window)
+{
+    QWidget *frame = frameOf(window);
+    const QRect g = frame->isWindow() ? frame->frameGeometry() : frame->geometry();
+    return TwipsRect{float(pixelsToTwipsX(frame, g.x())), float(pixelsToTwipsY(frame, g.y())),
+                     float(pixelsToTwipsX(frame, g.width())), float(pixelsToTwipsY(frame, g.height()))};
+}
+
+void placeWindow(QWidget *window, const TwipsRect &place, QSize defaultSize)
+{
+    QWidget *frame = frameOf(window);
+    QRect r(twipsToPixelsX(frame, place.left), twipsToPixelsY(frame, place.top), twipsToPixelsX(frame, place.width),
+            twipsToPixelsY(frame, place.height));
+    if (r.width() <= 0 || r.height() <= 0)
+        r.setSize(defaultSize);
+    // A child's place is within the main window's area; on the screen it
+    // lies where that area puts it.
+    QRect onScreen = r;
+    if (!frame->isWindow() && frame->parentWidget())
+        onScreen.moveTopLeft(frame->parentWidget()->mapToGlobal(r.topLeft()));
+    bool shows = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        shows |= screen->availableGeometry().intersects(onScreen);
+    if (!shows)
+        r.moveTopLeft(frame->isWindow() && QGuiApplication::primaryScreen()
+                          ? QGuiApplication::primaryScreen()->availableGeometry().topLeft()
+                          : QPoint(0, 0));
+    if (frame->isWindow()) {
+        // A window is moved by its outer frame but sized by its inside.
+        const QSize margins = frame->frameGeometry().size() - frame->size();
+        frame->resize(r.size() - margins);
+        frame->move(r.topLeft());
+    } else {
+        frame->setGeometry(r);
+    }
+}
+
+int16_t windowStateOf(QWidget *window)
+{
+    const QWidget *frame = frameOf(window);
+    if (frame->isMinimized())
+        return 1;
+    return frame->isMaximized() ? 2 : 0;
+}
+
+void setWindowStateOf(QWidget *window, int16_t state)
+{
+    QWidget *frame = frameOf(window);
+    if (state == 1)
+        frame->showMinimized();
+    else if (state == 2)
+        frame->showMaximized();
+    else if (frame->isMinimized() || frame->isMaximized())
+        frame->showNormal();
+}
+
+} // namespace trackui

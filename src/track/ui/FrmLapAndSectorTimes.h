@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/WindowRegistry.h"
+#include "track/LapSectorTimes.h"
+#include "track/TableGrid.h"
+
+#include <QWidget>
+
+class AppContext;
+class QPushButton;
+class TableGridView;
+
+// The lap and sector times window ("Lap And Sector Times"): the grid of
+// every run's laps and sector times filling the window, and the graph button
+// over its top left header cell, over the logic of track::LapSectorTimes. A
+// single child window of the main window; the refresh hook rebuilds it, and
+// its place is kept in the analysis configuration file.
+class FrmLapAndSectorTimes : public QWidget, public ManagedWindow {
+    Q_OBJECT
+public:
+    explicit FrmLapAndSectorTimes(AppContext &ctx, QWidget *parent = nullptr,
+                                  track::GraphRequester *requester = nullptr);
+    ~FrmLapAndSectorTimes() override;
+
+    track::LapSectorTimes &logic() { return m_logic; }
+    track::TableGrid &grid() { return m_grid; }
+    TableGridView *LapAndSectorsGrid = nullptr;
+    QPushButton *CmdGenerateGraph = nullptr;
+
+    // Rebuilds the table and lays the window out.
+    void Update_Table();
+    void Form_Resize();
+
+    // ManagedWindow
+    void refresh() override { Update_Table(); }
+    void closeWindow() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Form_Unload();
+
+    AppContext &m_ctx;
+    track::TableGrid m_grid;
+    track::LapSectorTimes m_logic;
+    bool m_placed = false;
+    bool m_resizeBusy = false;
+    bool m_unloaded = false;
+};

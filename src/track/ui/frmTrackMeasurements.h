@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/WindowRegistry.h"
+#include "track/TableGrid.h"
+#include "track/TrackMeasurements.h"
+
+#include <QWidget>
+
+class AppContext;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class TableGridView;
+
+// The measurement table window ("Measurements"): the buttons along its top
+// and the grid BPGrid below them, over the logic of track::TrackMeasurements.
+// A single child window of the main window, registered while it exists; the
+// refresh hook rebuilds it and the analysis file keeps its place.
+class frmTrackMeasurements : public QWidget, public ManagedWindow, private track::TrackMeasurementsView {
+    Q_OBJECT
+public:
+    // keepSelections: opened by an analysis file, whose marked cells are
+    // already in the store.
+    explicit frmTrackMeasurements(AppContext &ctx, QWidget *parent = nullptr, bool keepSelections = false,
+                                  track::GraphRequester *requester = nullptr);
+    ~frmTrackMeasurements() override;
+
+    track::TrackMeasurements &logic() { return m_logic; }
+    TableGridView *BPGrid = nullptr;
+    QPushButton *ReprocessStats = nullptr;
+    QPushButton *ClearAllMeasurements = nullptr;
+    QPushButton *ClearSelections = nullptr;
+    QPushButton *GenerateGraph = nullptr;
+    QPushButton *HighLightOnMap = nullptr;
+    QFrame *GeneratingGraphsFrame = nullptr;
+    QLabel *GenGraphsLbl = nullptr;
+    QMenu *mnuResults = nullptr;
+
+    // ManagedWindow
+    void refresh() override { m_logic.ReprocessStats_Click(); }
+    void closeWindow() override;
+    std::any viewState() const override;
+    void applyViewState(const std::any &state) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // TrackMeasurementsView
+    void gridChanged() override;
+    void showGeneratingFrame(bool shown) override;
+    void popUpResultsMenu() override;
+    bool showAddMeasurement(int32_t column) override;
+    void setClipboardText(const QString &text) override;
+
+    void Form_Unload();
+
+    AppContext &m_ctx;
+    track::TableGrid m_grid;
+    track::TrackMeasurements m_logic;
+    bool m_unloaded = false;
+};

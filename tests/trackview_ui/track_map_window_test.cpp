@@ -1,0 +1,204 @@
+#include "../trackview/MapRuns.h"
+#include "common/drawing/ui/PictureBox.h"
+#include "core/SlotColours.h"
+#include "core/ui/frmMain.h"
+#include "runfiles/ViewBlocks.h"
+#include "support/TestApplication.h"
+#include "track/ui/frmAddTrackMarker.h"
+#include "trackview/ui/TrackMapWindows.h"
+#include "trackview/ui/frmTrackMap.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// The program's main window with the track map, over three runs of the
+// simulated car.
+class TrackMapWindowTest : public ::testing::Test {
+protected:
+    TestContext t;
+    std::unique_ptr<frmMain> main;
+
+    AppContext &ctx() { return t.ctx(); }
+    void SetUp() override
+    {
+        ensureApplication();
+        activateTrackChannels(ctx(), {ch::AccelLong});
+        addSyntheticRuns(ctx(), 3);
+        MainWindowParts parts;
+        installTrackMapWindow(ctx(), parts);
+        main = std::make_unique<frmMain>(ctx(), std::move(parts));
+        main->load();
+        main->resize(1300, 900);
+        main->show();
+    }
+    void TearDown() override
+    {
+        main->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        main.reset();
+    }
+    frmTrackMap *open()
+    {
+        main->click("mnuTrackMap");
+        return dynamic_cast<frmTrackMap *>(ctx().windows.loaded("frmTrackMap"));
+    }
+    // Pixels of the map's picture in a colour.
+    static int pixelsOf(const QImage &image, uint32_t bgr)
+    {
+        const QRgb want = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF) ? 1 : 0;
+        return n;
+    }
+    // A left-button press or release on a widget, from a mouse of the test's
+    // own (the application's would outlive the application made on first use).
+    static void leftButton(QWidget *w, QEvent::Type type, QPoint at)
+    {
+        static const QPointingDevice mouse(QStringLiteral("test mouse"), 2, QInputDevice::DeviceType::Mouse,
+                                           QPointingDevice::PointerType::Generic,
+                                           QInputDevice::Capability::Position, 1, 3);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier, &mouse);
+        QApplication::sendEvent(w, &e);
+    }
+    // Clicks OK in the marker dialog once it shows.
+    static void okTheMarkerDialogWhenShown()
+    {
+        QTimer::singleShot(0, [] {
+            if (auto *d = qobject_cast<frmAddTrackMarker *>(QApplication::activeModalWidget()))
+                d->cmdOK->click();
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(TrackMapWindowTest, OpensFromItsMenuItemDrawsItsSlotsAndCloses)
+{
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(ctx().windows.TrackMapOpen());
+    EXPECT_EQ(w->windowTitle(), "Track Map");
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    main->click("mnuTrackMap");
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1) << "one track map at most";
+    QApplication::processEvents();
+
+    // Slot 0 in black over the white map, with its row below.
+    const QImage one = w->Map->persistentImage();
+    EXPECT_GT(pixelsOf(one, 0x000000), 200);
+    EXPECT_EQ(pixelsOf(one, KvColorIndex(ctx(), 1, false)), 0);
+    ASSERT_NE(w->SlotRows[0].AniRunNameTxt, nullptr);
+    EXPECT_EQ(w->SlotRows[0].AniRunNameTxt->text(), "Lap run 1");
+    EXPECT_FALSE(w->SlotRows[0].RunToDisplay->isVisible());
+    EXPECT_FALSE(w->ScaleLabel->text().isEmpty());
+
+    // Three slots from the Options screen: rows for each, the all-slots row,
+    // and the second slot's path in red.
+    w->TrackTab->setCurrentIndex(trackview::TabOptions);
+    EXPECT_TRUE(w->OptionsScreenFrame->isVisible());
+    w->RunsDisplayed->setText("3");
+    emit w->RunsDisplayed->textEdited("3");
+    w->TrackTab->setCurrentIndex(trackview::TabMap);
+    EXPECT_FALSE(w->OptionsScreenFrame->isVisible());
+    EXPECT_EQ(w->trackMap().RunSlotCount, 3);
+    ASSERT_NE(w->SlotRows[2].PlayTime, nullptr);
+    ASSERT_NE(w->SlotRows[3].StopButton, nullptr);
+    EXPECT_EQ(w->SlotRows[3].PlayTime, nullptr) << "the all-slots row has buttons only";
+    w->SlotRows[1].RunUpDown->findChildren<QToolButton *>().at(0)->click();
+    EXPECT_EQ(w->SlotRows[1].AniRunNameTxt->text(), "Lap run 2");
+    EXPECT_GT(pixelsOf(w->Map->persistentImage(), KvColorIndex(ctx(), 1, false)), 50);
+
+    // Zoom in about the middle of the map.
+    const float scale = w->trackMap().View.ViewScale;
+    w->ZoomIn->click();
+    EXPECT_FLOAT_EQ(w->trackMap().View.ViewScale, scale / 1.2f);
+
+    w->trackMap().Playing[0] = true;
+    w->closeWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(ctx().windows.TrackMapOpen());
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+}
+
+// A marker drawn across the track with the mouse and named in the dialog
+// gets each run's crossings; a press at its end in delete mode, answered
+// Yes, removes it.
+TEST_F(TrackMapWindowTest, AUserAddsAndDeletesAMarkerWithTheMouse)
+{
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    // A line across the track where run 1 starts, 40 m each side of it.
+    trackview::TrackMap &m = w->trackMap();
+    const float *x = col(ctx(), ch::PositionX), *y = col(ctx(), ch::PositionY);
+    const int32_t row = ctx().store.run(1).RunStart + 3000;
+    const trackview::MapTransform tr = m.transform();
+    const auto toPixel = [&](float dx, float dy) {
+        const float sx = tr.XPos2Screen(x[row] + dx, y[row] + dy), sy = tr.YPos2Screen(x[row] + dx, y[row] + dy);
+        const draw::DrawSurface &s = w->Map->surface();
+        return QPoint(int(sx / s.ScaleWidth * w->Map->width()), int(sy / s.ScaleHeight * w->Map->height()));
+    };
+    const float dx = x[row + 1] - x[row], dy = y[row + 1] - y[row];
+    const float len = std::hypot(dx, dy);
+    const QPoint from = toPixel(-dy / len * 40, dx / len * 40), to = toPixel(dy / len * 40, -dx / len * 40);
+
+    w->AddNewNode->click();
+    EXPECT_EQ(w->Map->cursor().shape(), Qt::CrossCursor);
+    leftButton(w->Map, QEvent::MouseButtonPress, from);
+    okTheMarkerDialogWhenShown();
+    leftButton(w->Map, QEvent::MouseButtonRelease, to);
+    const TrackMarker &marker = ctx().store.TrackMarkers[1];
+    EXPECT_EQ(marker.Name, "#Marker 1") << "the first marker is offered as the lap marker";
+    ASSERT_EQ(marker.Crossings.items.size(), 4u);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_GE(marker.Crossings.items[size_t(r)].Count, 2) << "run " << r;
+    EXPECT_EQ(w->Map->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_GT(pixelsOf(w->Map->persistentImage(), 0x00FF00), 50) << "the marker is drawn in green";
+
+    w->DeleteNode->click();
+    t.prompts().answers = {Answer::Yes};
+    leftButton(w->Map, QEvent::MouseButtonPress, from + QPoint(2, 1));
+    leftButton(w->Map, QEvent::MouseButtonRelease, from + QPoint(2, 1));
+    EXPECT_TRUE(marker.Name.isEmpty());
+    EXPECT_EQ(t.prompts().shown.filter("ask:").size(), 1);
+    EXPECT_EQ(pixelsOf(w->Map->persistentImage(), 0x00FF00), 0);
+}
+
+// Settings kept in an analysis file reopen the window as it was.
+TEST_F(TrackMapWindowTest, ReopensFromItsSavedSettings)
+{
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    w->trackMap().setRunsDisplayed("2");
+    w->trackMap().ReGenerateAniControls();
+    w->RotateCW->click();
+    w->ZoomOut->click();
+    const auto saved = std::any_cast<runfile::TrackMapViewState>(w->viewState());
+    w->closeWindow();
+    QApplication::processEvents();
+
+    ManagedWindow *again = ctx().hooks.openWindow(ctx(), "frmTrackMap", 0);
+    ASSERT_NE(again, nullptr);
+    again->applyViewState(saved);
+    QApplication::processEvents();
+    auto restored = std::any_cast<runfile::TrackMapViewState>(again->viewState());
+    EXPECT_EQ(restored.RunSlotCount, 2);
+    EXPECT_FLOAT_EQ(restored.MapRotation, saved.MapRotation);
+    EXPECT_NEAR(restored.ViewScale, saved.ViewScale, saved.ViewScale * 1e-5);
+    EXPECT_FLOAT_EQ(restored.MapCentreX, saved.MapCentreX);
+    EXPECT_NEAR(restored.Placement.Width, saved.Placement.Width, 20);
+}
