@@ -5,9 +5,26 @@
 #include "BenchSupport.h"
 #include "common/drawing/PainterSurface.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <cstring>
+#include <optional>
 
 namespace bench {
+
+// A sample's own application, made in its child process: a process forks
+// before Qt starts any thread.
+struct ChildApplication {
+    int argc = 1;
+    char name[32] = {};
+    char *argv[2] = {name, nullptr};
+    std::optional<QGuiApplication> app;
+    explicit ChildApplication(const char *program)
+    {
+        std::strncpy(name, program, sizeof name - 1);
+        app.emplace(argc, argv);
+    }
+};
 
 // Draws with paint(surface) into a fresh width x height image and returns the
 // seconds taken; the picture is kept in *keep when given.

@@ -16,7 +16,6 @@
 #include "graphs/GraphDrawing.h"
 #include "graphs/GraphXY.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -30,14 +29,6 @@ namespace {
 
 constexpr int kRepeats = 10;
 constexpr int32_t kRunRows = 180'000; // 30 minutes at 100 rows a second
-
-// A child's own application: a process forks before Qt starts any thread.
-struct ChildApplication {
-    int argc = 1;
-    char name[12] = "graph_bench";
-    char *argv[2] = {name, nullptr};
-    QGuiApplication app{argc, argv};
-};
 
 class ImageView : public GraphXYView {
 public:
@@ -70,7 +61,7 @@ void drawMillion(int samples)
     box.B = 500;
 
     const auto results = bench::measure<kFigures>(samples, Limit, size_t(128) << 20, [&](int sample) {
-        ChildApplication app;
+        bench::ChildApplication app("graph_bench");
         std::array<double, kFigures> f{};
         QImage picture;
         auto data = [&](draw::ImageSurface &s) { DrawData(s, box, a, points, {}, 0, true, false); };
@@ -103,7 +94,7 @@ void regenerate(int samples)
     const int channels[] = {ch::Time, ch::AccelLong, ch::AccelLat, ch::EngineSpeed, ch::SpeedKph, ch::DistanceKm};
 
     const auto results = bench::measure<kFigures>(samples, Limit, size_t(128) << 20, [&](int) {
-        ChildApplication app;
+        bench::ChildApplication app("graph_bench");
         BenchContext b(dir.path(), Family::TK40);
         AppContext &ctx = *b.ctx;
         ChannelTable &vars = ctx.vars;
