@@ -6,6 +6,7 @@
 #include "core/ErrorTrap.h"
 #include "core/HostSystem.h"
 #include "core/Startup.h"
+#include "core/ui/DisplayCheck.h"
 #include "core/ui/QtProgress.h"
 #include "core/ui/QtServices.h"
 #include "core/ui/QtStartup.h"
@@ -22,7 +23,11 @@
 #include "trackview/ui/TrackMapWindows.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,35 @@ public:
         }
     }
 };
+
+// While the application object is made, Qt's messages are held back: a
+// display that is set but cannot be opened ends the program there, and then
+// one line says so instead of Qt's page of messages and an abort. Once the
+// object exists, what was held goes out as usual.
+std::vector<std::pair<QtMsgType, QString>> heldMessages;
+QtMessageHandler qtHandler = nullptr;
+
+void holdWhileStarting(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg) {
+        const QString display = QProcessEnvironment::systemEnvironment().value(QStringLiteral("DISPLAY"));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(needsDisplayText(QStringLiteral("Analysis"),
+                                                 QStringLiteral("the display \"") + display +
+                                                     QStringLiteral("\" cannot be opened"))));
+        std::_Exit(1);
+    }
+    (void)context;
+    heldMessages.emplace_back(type, text);
+}
+
+void releaseHeldMessages()
+{
+    qInstallMessageHandler(qtHandler);
+    for (const auto &[type, text] : heldMessages)
+        qt_message_output(type, QMessageLogContext(), text);
+    heldMessages.clear();
+}
 
 // The windows and menu work of the subsystems that the main window opens.
 MainWindowParts mainWindowParts()
@@ -77,9 +111,19 @@ MainWindowParts mainWindowParts()
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const QString why = missingDisplay(arguments, QProcessEnvironment::systemEnvironment()); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(needsDisplayText(QStringLiteral("Analysis"), why)));
+        return 1;
+    }
+    qtHandler = qInstallMessageHandler(holdWhileStarting);
     GuardedApplication app(argc, argv);
+    releaseHeldMessages();
+    // The program's title for its message boxes. No display name is set: Qt
+    // would add it to every window title, which are the captions alone.
     QApplication::setApplicationName(QStringLiteral("Analysis"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Analysis"));
 
     QtPrompts prompts;
     QtProgressDisplay progress;

@@ -1,6 +1,10 @@
 #include "common/Cp1252.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -42,22 +46,53 @@ QString decode(const char *data, qsizetype n)
 
 QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
 
+namespace {
+
+// The byte of a character, or nothing when the set does not hold it.
+std::optional<char> byteOf(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    const auto &rev = reverseHigh();
+    const auto it = rev.find(c);
+    if (it == rev.end())
+        return std::nullopt;
+    return it->second;
+}
+
+} // namespace
+
 QByteArray encode(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     char *o = out.data();
     const QChar *in = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = in[i].unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            o[i] = static_cast<char>(c);
-        } else {
-            const auto &rev = reverseHigh();
-            auto it = rev.find(c);
-            o[i] = it != rev.end() ? it->second : '?';
-        }
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        o[i] = byteOf(in[i].unicode()).value_or('?');
     return out;
+}
+
+bool holds(const QString &text)
+{
+    for (QChar c : text)
+        if (!byteOf(c.unicode()))
+            return false;
+    return true;
+}
+
+QByteArray encodeText(const QString &text) { return holds(text) ? encode(text) : text.toUtf8(); }
+
+QString decodeText(const QByteArray &bytes)
+{
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
+    if (!plain) {
+        // A leading byte-order mark is kept as text, so the bytes come back as they were.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = utf8(bytes);
+        if (!utf8.hasError() && !holds(text))
+            return text;
+    }
+    return decode(bytes);
 }
 
 } // namespace cp1252

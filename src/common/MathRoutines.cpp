@@ -30,7 +30,9 @@ bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9
 
 } // namespace
 
-double GetVal_NI(const QString &text)
+double GetVal_NI(const QString &text) { return GetVal_NI(text, 20); }
+
+double GetVal_NI(const QString &text, qsizetype keep)
 {
     // Only blanks are trimmed, not tabs: a leading tab counts towards the 20.
     qsizetype from = 0;
@@ -39,7 +41,7 @@ double GetVal_NI(const QString &text)
         ++from;
     while (to > from && text[to - 1] == QLatin1Char(' '))
         --to;
-    const QString t = text.mid(from, std::min<qsizetype>(to - from, 20));
+    const QString t = text.mid(from, keep < 0 ? to - from : std::min<qsizetype>(to - from, keep));
     if (t.isEmpty())
         return 0.0;
 

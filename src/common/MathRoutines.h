@@ -16,6 +16,9 @@ namespace kv {
 // than a digit or "." is dropped and only the first two pieces between points
 // are used. No exponent form: "1E-05" reads as -105. Unreadable text gives 0.
 double GetVal_NI(const QString &text);
+// The same rules over the first `keep` characters, or the whole text when
+// keep is negative.
+double GetVal_NI(const QString &text, qsizetype keep);
 // As GetVal_NI, after replacing every "," in text by "." (text is changed),
 // so that values typed by the user may use either as the decimal point.
 double GetVal(QString &text);

@@ -1,5 +1,7 @@
 #include "common/NumberText.h"
 
+#include "common/MathRoutines.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -48,5 +50,7 @@ QString configNumber(double v, int significantDigits)
 }
 
 QString configNumber(float v) { return configNumber(static_cast<double>(v), 7); }
+
+double readConfigNumber(const QString &text) { return GetVal_NI(text, -1); }
 
 } // namespace kv

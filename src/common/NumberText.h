@@ -9,6 +9,12 @@
 namespace kv {
 
 QString configNumber(float v);
+// Reads a number of the configuration files back: GetVal_NI's rules over the
+// whole text. (GetVal_NI keeps 20 characters, and without exponent form a
+// single takes up to 46: 1e20 is 21 digits, 1e-19 has 19 places.) Every
+// number configNumber(float) writes reads back as the single nearest to its
+// 7 significant digits.
+double readConfigNumber(const QString &text);
 QString configNumber(double v, int significantDigits);
 // A whole number in decimal.
 inline QString intText(long long v) { return QString::number(v); }

@@ -40,6 +40,14 @@ int32_t CLng(double x)
     return static_cast<int32_t>(r);
 }
 
+float CSng(double x)
+{
+    const float f = static_cast<float>(x);
+    if (std::isinf(f))
+        throw KvError(KvError::Overflow, QStringLiteral("Overflow"));
+    return f;
+}
+
 int32_t Mod(double a, double b)
 {
     const int32_t ia = CLng(a);

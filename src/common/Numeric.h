@@ -14,6 +14,9 @@ double Fix(double x);
 int16_t CInt(double x);
 // Round half to even into a 32-bit integer; KvError Overflow outside its range.
 int32_t CLng(double x);
+// To single precision, rounded to nearest; KvError Overflow when the value
+// rounds beyond the single's range (an infinite one included).
+float CSng(double x);
 // Round half to even, without a range check (for sizes and indices held in 64 bits).
 double RoundHalfEven(double x);
 // Remainder of whole-number division with the sign of the dividend. Both

@@ -73,6 +73,18 @@ void ChannelTable::assignColumns()
     }
 }
 
+bool ChannelTable::columnsAssigned() const
+{
+    ChannelTable ruled = *this;
+    ruled.assignColumns();
+    if (ruled.NumVars != NumVars)
+        return false;
+    for (int i = 1; i < ch::Count; ++i)
+        if (ruled.VarTable[static_cast<size_t>(i)].Column != VarTable[static_cast<size_t>(i)].Column)
+            return false;
+    return true;
+}
+
 void InitVarNames(ChannelTable &t)
 {
     static const char *const kNames[] = {

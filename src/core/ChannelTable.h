@@ -78,6 +78,8 @@ public:
 
     // Recounts NumVars and gives every channel its column by the column rule.
     void assignColumns();
+    // Whether NumVars and the columns of channels 1..201 follow the column rule.
+    bool columnsAssigned() const;
 };
 
 // Rebuilds the whole channel table from the build, the external serial

@@ -3,6 +3,7 @@
 #include "common/Cp1252.h"
 #include "common/MathRoutines.h"
 #include "common/NumberText.h"
+#include "common/Numeric.h"
 #include "common/SafeFile.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
@@ -17,8 +18,16 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
 
+struct Field {
+    QByteArray bytes;    // the field's text
+    qsizetype begin = 0; // where the field starts in the file
+    qsizetype end = 0;   // where its separator (or the end of the file) starts
+    bool quoted = false;
+    bool unclosed = false; // a quoted field the file ends inside
+};
+
 // Reads one field starting at i; returns false at the end of the text.
-bool nextField(const QByteArray &s, qsizetype &i, QByteArray &field)
+bool nextField(const QByteArray &s, qsizetype &i, Field &field)
 {
     const qsizetype n = s.size();
     // Skip blanks and empty lines before the field.
@@ -26,12 +35,15 @@ bool nextField(const QByteArray &s, qsizetype &i, QByteArray &field)
         ++i;
     if (i >= n)
         return false;
-    field.clear();
+    field = Field{};
+    field.begin = i;
     if (s[i] == '"') {
+        field.quoted = true;
         ++i;
         const qsizetype close = s.indexOf('"', i);
         const qsizetype end = close < 0 ? n : close;
-        field = s.mid(i, end - i);
+        field.bytes = s.mid(i, end - i);
+        field.unclosed = close < 0;
         i = close < 0 ? n : close + 1;
         // Anything up to the separator is ignored.
         while (i < n && s[i] != ',' && !isLineBreak(s[i]))
@@ -40,9 +52,10 @@ bool nextField(const QByteArray &s, qsizetype &i, QByteArray &field)
         qsizetype e = i;
         while (e < n && s[e] != ',' && !isLineBreak(s[e]))
             ++e;
-        field = s.mid(i, e - i).trimmed();
+        field.bytes = s.mid(i, e - i).trimmed();
         i = e;
     }
+    field.end = i;
     if (i < n && s[i] == ',')
         ++i;
     return true;
@@ -70,12 +83,13 @@ bool writersMayWrite(const AppContext &ctx)
     return FileReadable(ctx, ctx.paths.AnalysisCfgPath) && FileWriteable(ctx, ctx.paths.AnalysisCfgPath);
 }
 
-// The writers' common start: the guard, a key and value that can be read
-// back, and the file's pairs. False when the file must not be rewritten.
+// The writers' common start: the guard, a file that may be written, a key and
+// value that can be read back, and the file's pairs. False when the file must
+// not be rewritten.
 bool pairsToRewrite(const AppContext &ctx, const QString &file, const QString &key, const QString &value,
                     std::vector<ConfigPair> &pairs)
 {
-    if (!writersMayWrite(ctx))
+    if (!writersMayWrite(ctx) || !FileWriteable(ctx, file))
         return false;
     if (key.isEmpty() || !writable(key) || !writable(value)) {
         ctx.DebugLog(QStringLiteral("Refused to write the key ") + key);
@@ -112,11 +126,21 @@ std::vector<ConfigPair> parseConfigText(const QByteArray &bytes)
 {
     std::vector<ConfigPair> pairs;
     qsizetype i = 0;
-    QByteArray key, value;
+    Field key, value;
     while (nextField(bytes, i, key)) {
-        if (!nextField(bytes, i, value))
-            value.clear();
-        pairs.emplace_back(cp1252::decode(key), cp1252::decode(value));
+        const bool hasValue = nextField(bytes, i, value);
+        const Field &last = hasValue ? value : key;
+        // An empty unquoted field is the comma that ends it: without the
+        // comma, the next line would be read as its text.
+        const bool emptyAtComma =
+            !last.quoted && last.bytes.isEmpty() && last.end < bytes.size() && bytes[last.end] == ',';
+        QByteArray text = bytes.mid(key.begin, last.end + (emptyAtComma ? 1 : 0) - key.begin);
+        if (last.unclosed)
+            text += '"';
+        if (!hasValue)
+            text += emptyAtComma ? "\"\"" : ",\"\""; // the comma is there already
+        pairs.push_back({cp1252::decodeText(key.bytes), hasValue ? cp1252::decodeText(value.bytes) : QString(),
+                         std::move(text)});
     }
     return pairs;
 }
@@ -124,12 +148,17 @@ std::vector<ConfigPair> parseConfigText(const QByteArray &bytes)
 QByteArray configText(const std::vector<ConfigPair> &pairs)
 {
     QByteArray out;
-    for (const auto &[k, v] : pairs) {
-        out += '"';
-        out += cp1252::encode(k);
-        out += "\",\"";
-        out += cp1252::encode(v);
-        out += "\"\r\n";
+    for (const ConfigPair &p : pairs) {
+        if (p.text.isEmpty()) {
+            out += '"';
+            out += cp1252::encodeText(p.key);
+            out += "\",\"";
+            out += cp1252::encodeText(p.value);
+            out += '"';
+        } else {
+            out += p.text;
+        }
+        out += "\r\n";
     }
     return out;
 }
@@ -152,9 +181,9 @@ Lookup firstValue(const AppContext &ctx, const QString &file, const QString &key
     }
     std::vector<ConfigPair> pairs;
     readPairs(file, pairs);
-    for (auto &[k, v] : pairs)
-        if (k == key)
-            return {true, std::move(v)};
+    for (ConfigPair &p : pairs)
+        if (p.key == key)
+            return {true, std::move(p.value)};
     return {true, std::nullopt};
 }
 
@@ -166,7 +195,7 @@ float GetConfig(const AppContext &ctx, const QString &requested, const QString &
     trapErrors(ctx, "GetConfig", [&] {
         const Lookup found = firstValue(ctx, readPath(ctx, requested), key, QStringLiteral("\r\n"));
         if (found.value)
-            result = static_cast<float>(kv::GetVal_NI(*found.value));
+            result = kv::CSng(kv::readConfigNumber(*found.value)); // beyond a single: 0, as a failure
     });
     return result;
 }
@@ -198,10 +227,10 @@ bool SetConfig(const AppContext &ctx, const QString &file, const QString &key, f
             return;
         std::vector<ConfigPair> out;
         out.reserve(pairs.size() + 1);
-        for (auto &p : pairs)
-            if (!p.first.isEmpty() && p.first != key)
+        for (ConfigPair &p : pairs)
+            if (!p.key.isEmpty() && p.key != key)
                 out.push_back(std::move(p));
-        out.emplace_back(key, kv::configNumber(value));
+        out.push_back({key, kv::configNumber(value), {}});
         written = rewrite(ctx, file, out);
     });
     return written;
@@ -217,17 +246,17 @@ bool SetConfigString(const AppContext &ctx, const QString &file, const QString &
         std::vector<ConfigPair> out;
         out.reserve(pairs.size() + 1);
         bool met = false;
-        for (auto &p : pairs) {
-            if (p.first.isEmpty())
+        for (ConfigPair &p : pairs) {
+            if (p.key.isEmpty())
                 continue;
-            if (p.first == key) {
-                p.second = value;
+            if (p.key == key) {
+                p = {key, value, {}};
                 met = true;
             }
             out.push_back(std::move(p));
         }
         if (!met)
-            out.emplace_back(key, value);
+            out.push_back({key, value, {}});
         written = rewrite(ctx, file, out);
     });
     return written;
@@ -237,17 +266,17 @@ void RemoveUserVarsFromConfig(const AppContext &ctx)
 {
     trapErrors(ctx, "RemoveUserVarsFromConfig", [&] {
         const QString &file = ctx.paths.AnalysisCfgPath;
-        if (!FileReadable(ctx, file))
+        if (!FileReadable(ctx, file) || !FileWriteable(ctx, file))
             return;
         std::vector<ConfigPair> pairs;
         if (!readPairs(file, pairs))
             return;
         std::vector<ConfigPair> out;
-        for (auto &p : pairs) {
-            if (p.first.isEmpty())
+        for (ConfigPair &p : pairs) {
+            if (p.key.isEmpty())
                 continue;
-            if (p.first.startsWith(QLatin1String("U:"))) {
-                ctx.DebugLog(p.first + QStringLiteral("removed from the config file"));
+            if (p.key.startsWith(QLatin1String("U:"))) {
+                ctx.DebugLog(p.key + QStringLiteral("removed from the config file"));
                 continue;
             }
             out.push_back(std::move(p));
@@ -260,12 +289,12 @@ bool SetConfigs(const AppContext &ctx, const QString &file, const std::vector<Co
 {
     bool written = false;
     trapErrors(ctx, "SetConfigs", [&] {
-        if (!writersMayWrite(ctx))
+        if (!writersMayWrite(ctx) || !FileWriteable(ctx, file))
             return;
         std::vector<ConfigPair> pairs;
         if (!readPairs(file, pairs) && QFile::exists(file))
             return;
-        std::erase_if(pairs, [](const ConfigPair &p) { return p.first.isEmpty(); });
+        std::erase_if(pairs, [](const ConfigPair &p) { return p.key.isEmpty(); });
         for (const ConfigSetting &s : settings) {
             const QString *text = std::get_if<QString>(&s.value);
             if (s.key.isEmpty() || !writable(s.key) || (text && !writable(*text))) {
@@ -275,15 +304,15 @@ bool SetConfigs(const AppContext &ctx, const QString &file, const std::vector<Co
             if (text) {
                 bool met = false;
                 for (ConfigPair &p : pairs)
-                    if (p.first == s.key) {
-                        p.second = *text;
+                    if (p.key == s.key) {
+                        p = {s.key, *text, {}};
                         met = true;
                     }
                 if (!met)
-                    pairs.emplace_back(s.key, *text);
+                    pairs.push_back({s.key, *text, {}});
             } else {
-                std::erase_if(pairs, [&](const ConfigPair &p) { return p.first == s.key; });
-                pairs.emplace_back(s.key, kv::configNumber(std::get<float>(s.value)));
+                std::erase_if(pairs, [&](const ConfigPair &p) { return p.key == s.key; });
+                pairs.push_back({s.key, kv::configNumber(std::get<float>(s.value)), {}});
             }
         }
         written = rewrite(ctx, file, pairs);

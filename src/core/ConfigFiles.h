@@ -14,16 +14,31 @@ class AppContext;
 //
 // Writers rewrite the whole file through a temporary file, so a failed write
 // leaves the old file. They write only while the analysis configuration file
-// is readable and writeable, and refuse keys and values holding a double
-// quote, CR or LF (they could not be read back).
+// is readable and writeable and the file they write is writeable, and refuse
+// keys and values holding a double quote, CR or LF (they could not be read
+// back). A rewrite leaves every pair it does not change as it was read, byte
+// for byte, and drops only pairs with an empty key.
+//
+// Texts are Windows-1252; a text the set cannot hold is written in UTF-8
+// (cp1252::encodeText).
 
-using ConfigPair = std::pair<QString, QString>;
+struct ConfigPair {
+    QString key;
+    QString value;
+    // The pair's bytes as read (key, separator and value), written back as
+    // they are while the pair is unchanged; empty for a pair the program sets.
+    QByteArray text;
+
+    bool operator==(const ConfigPair &) const = default;
+};
 
 // Parses the pairs of a configuration file's text. Quoted fields may hold
 // commas; unquoted fields are trimmed; fields run across line breaks as well
-// as commas.
+// as commas. A pair cut short by the end of the text (no value, or a quote
+// never closed) keeps its bytes with what completes it, so that a pair
+// written after it still reads on its own.
 std::vector<ConfigPair> parseConfigText(const QByteArray &bytes);
-// One "Key","Value" line per pair, CR LF ended.
+// One pair per line, CR LF ended: its bytes as read, or "Key","Value".
 QByteArray configText(const std::vector<ConfigPair> &pairs);
 
 // While ctx.CarCfgOverride names a run's car file, the readers take the

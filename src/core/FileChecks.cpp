@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 void cleanPath(QString &path)
@@ -57,15 +60,21 @@ bool FileReadable(const AppContext &ctx, QString &path)
 
 bool FileWriteable(const AppContext &ctx, QString &path)
 {
-    bool readOnly = false;
+    bool ok = false;
     if (FileExists(ctx, path)) {
         // The read-only attribute: no write permission for the owner. (Checked
         // explicitly, since a privileged process could open such a file anyway.)
-        readOnly = !(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+        const bool readOnly = !(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+        QFile f(path);
+        ok = !readOnly && f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly);
+    } else if (!path.isEmpty()) {
+        // A missing file is never created here: a save killed after the test
+        // would leave an empty file under the target's name. It can be
+        // written when its folder takes new files.
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        ok = QFileInfo(QFileInfo(path).absolutePath()).isDir() &&
+             faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
     }
-    QFile f(path);
-    const bool opened = !path.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Append);
-    const bool ok = opened && !readOnly;
     if (!ok)
         logLocked(ctx, path);
     return ok;

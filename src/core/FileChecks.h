@@ -13,8 +13,8 @@ class AppContext;
 bool FileExists(const AppContext &ctx, QString &path);
 // FileExists, then whether the file opens for reading.
 bool FileReadable(const AppContext &ctx, QString &path);
-// Whether the file opens for appending (which creates a missing file) and is
-// not read-only.
+// Whether the file opens for appending and is not read-only; for a missing
+// file, whether its folder takes new files. Never creates the file.
 bool FileWriteable(const AppContext &ctx, QString &path);
 
 // Overloads for callers that do not need the cleaned text back.

@@ -1,5 +1,7 @@
 #include "core/Lookups.h"
 
+#include "common/KvError.h"
+#include "common/MathRoutines.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 
@@ -98,4 +100,39 @@ void CopyVariableData(AppContext &ctx, int32_t first, int32_t last, int32_t sour
         float *to = m.column(ctx.vars.column(destination));
         std::copy(from + first, from + last + 1, to + first);
     });
+}
+
+namespace {
+// The column's rows first..last, checked against the matrix.
+const float *checkedRange(const SampleMatrix &m, int32_t first, int32_t last, int32_t column)
+{
+    if (!m.contains(first, column) || !m.contains(last, column))
+        throw KvError(KvError::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    return m.column(column);
+}
+} // namespace
+
+float AvVar(const AppContext &ctx, int32_t &first, int32_t &last, int32_t column)
+{
+    float result = 0;
+    trapErrors(ctx, "AvVar", [&] {
+        first = std::max(first, 1);
+        last = std::max(last, 1);
+        if (last < first)
+            return;
+        result = kv::averageOfRange(checkedRange(ctx.store.RunData, first, last, column), first, last);
+    });
+    return result;
+}
+
+float FindPercentileOfData(const AppContext &ctx, int32_t first, int32_t last, int32_t column, float fraction)
+{
+    float result = 0;
+    trapErrors(ctx, "FindPercentileOfData", [&] {
+        const int32_t run = FindRunOfSample(ctx, first);
+        if (run == 0 || FindRunOfSample(ctx, last) != run || last <= first)
+            return;
+        result = kv::percentileOfRange(checkedRange(ctx.store.RunData, first, last, column), first, last, fraction);
+    });
+    return result;
 }

@@ -21,3 +21,13 @@ int32_t FindRunIndex(const AppContext &ctx, const QString &runName);
 void DeleteVariableData(AppContext &ctx, int32_t firstRow, int32_t lastRow, int32_t channel);
 // Copies the rows of one channel into another when both are active.
 void CopyVariableData(AppContext &ctx, int32_t firstRow, int32_t lastRow, int32_t source, int32_t destination);
+
+// The mean of rows first..last of a sample matrix column, summed in single
+// precision. A row below 1 is raised to 1, in the caller's variables too; an
+// empty range gives 0. Rows or a column outside the matrix give 0 (the
+// failure goes through the procedure's error trap).
+float AvVar(const AppContext &ctx, int32_t &firstRow, int32_t &lastRow, int32_t column);
+// The value at Int(n * fraction) of the sorted rows first..last of a sample
+// matrix column, n = last - first and fraction clipped to 0..1. 0 unless both
+// rows belong to one run and last > first.
+float FindPercentileOfData(const AppContext &ctx, int32_t firstRow, int32_t lastRow, int32_t column, float fraction);

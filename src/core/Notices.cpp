@@ -75,8 +75,9 @@ void ShowNonModal(AppContext &ctx)
 {
     trapErrors(ctx, "ShowNonModal", [&] {
         const bool dev = ctx.flags.InterpMode;
-        // The busy animation stands for the clip, so it plays only where the clip is installed.
-        ctx.progress().setProgressStyle(!dev && FileExists(ctx, ctx.paths.ProcessAviPath), !dev);
+        // A busy bar stands in for the clip, which is not shipped: it shows
+        // wherever the clip would play, that is outside development mode.
+        ctx.progress().setProgressStyle(!dev, !dev);
         ctx.progress().showProgress();
     });
 }

@@ -15,20 +15,26 @@ const QString kNoMemory = QStringLiteral(
 
 QString clockText(const AppContext &ctx) { return QString::number(ctx.clock().secondsSinceMidnight(), 'f', 2); }
 
-// Refuses a size that the machine cannot hold before anything is touched.
+// Refuses a size that the machine cannot hold before anything is touched,
+// and warns of a large one.
 bool memoryFor(const AppContext &ctx, int64_t bytesNeeded)
 {
-    if (bytesNeeded <= 0)
-        return true;
-    if (bytesNeeded > ctx.system().memory().availableVirtual) {
-        NormOkOnly(ctx, kNoMemory);
+    if (!storeCanGrowBy(ctx, bytesNeeded))
         return false;
-    }
-    CheckMemoryAvailable(ctx, bytesNeeded);
+    if (bytesNeeded > 0)
+        CheckMemoryAvailable(ctx, bytesNeeded);
     return true;
 }
 
 } // namespace
+
+bool storeCanGrowBy(const AppContext &ctx, int64_t bytesNeeded)
+{
+    if (bytesNeeded <= 0 || bytesNeeded <= ctx.system().memory().availableVirtual)
+        return true;
+    NormOkOnly(ctx, kNoMemory);
+    return false;
+}
 
 RunRecord &RunStore::run(int32_t r)
 {
@@ -77,6 +83,53 @@ int32_t countRecordRows(const AppContext &ctx, const RunRecord &run)
     return static_cast<int32_t>(std::min<int64_t>(c, INT32_MAX));
 }
 
+bool runTableLaidOut(const std::array<RunRecord, 12> &runs, int32_t numRuns, int64_t lastRow, int64_t rawUpper)
+{
+    if (numRuns < 0 || numRuns > kMaxRuns)
+        return false;
+    int64_t nextRow = 1;
+    int64_t nextRaw = 0;
+    for (int32_t r = 1; r <= numRuns; ++r) {
+        const RunRecord &run = runs[static_cast<size_t>(r)];
+        if (run.RunStart != nextRow || run.RawStart != nextRaw)
+            return false;
+        if (int64_t(run.RunEnd) < int64_t(run.RunStart) - 1 || run.RawEnd < run.RawStart)
+            return false;
+        if (int64_t(run.Length) != int64_t(run.RunEnd) - run.RunStart + 1)
+            return false;
+        if (run.RunEnd > lastRow || run.RawEnd > rawUpper)
+            return false;
+        nextRow = int64_t(run.RunEnd) + 1;
+        nextRaw = int64_t(run.RawEnd) + 1;
+    }
+    return true;
+}
+
+QString storeFault(const AppContext &ctx)
+{
+    const RunStore &s = ctx.store;
+    if (s.NumRuns < 0 || s.NumRuns > kMaxRuns)
+        return QStringLiteral("NumRuns is ") + QString::number(s.NumRuns);
+    if (!runTableLaidOut(s.RunInfo, s.NumRuns, s.RunData.lastRow(), s.RawData.upper()))
+        return QStringLiteral("the run table does not lie over the arrays");
+    const RawLayout layout = ctx.flags.streamLayout() ? RawLayout::Stream : RawLayout::Records;
+    if (s.RawData.layout() != layout)
+        return QStringLiteral("the raw data is not in the build's layout");
+    if (s.NumRuns > 0 && s.RunData.columns() != ctx.vars.NumVars)
+        return QStringLiteral("the sample matrix has ") + QString::number(s.RunData.columns()) +
+               QStringLiteral(" columns for ") + QString::number(ctx.vars.NumVars) + QStringLiteral(" channels");
+    for (int i = 0; i < ch::Count; ++i) {
+        const int32_t col = ctx.vars.entry(i).Column;
+        if (col < 0 || col >= s.RunData.columns())
+            return QStringLiteral("channel ") + QString::number(i) + QStringLiteral(" has no column");
+    }
+    if (!ctx.vars.columnsAssigned())
+        return QStringLiteral("the channels' columns do not follow the column rule");
+    if (s.SummaryRunList.empty())
+        return QStringLiteral("the summary run list has no element 0");
+    return {};
+}
+
 bool AllocateRunArray(AppContext &ctx, int32_t r)
 {
     bool ok = false;
@@ -93,8 +146,13 @@ bool AllocateRunArray(AppContext &ctx, int32_t r)
         if (ctx.flags.HardwareKM60 || ctx.flags.HardwareTK40) {
             c = countRecordRows(ctx, run);
         } else if (ctx.flags.HardwareTK7 || ctx.flags.HardwareKW60) {
-            const int64_t last = ctx.hooks.streamLastSampleIndex ? ctx.hooks.streamLastSampleIndex(ctx, r) : 0;
-            c = static_cast<int32_t>(std::clamp<int64_t>(int64_t(run.RunStart) + last, 0, INT32_MAX - 1));
+            // A run of no stream bytes (only the 0 byte the loader adds) has no rows.
+            if (run.RawEnd <= run.RawStart) {
+                c = run.RunStart - 1;
+            } else {
+                const int64_t last = ctx.hooks.streamLastSampleIndex ? ctx.hooks.streamLastSampleIndex(ctx, r) : 0;
+                c = static_cast<int32_t>(std::clamp<int64_t>(int64_t(run.RunStart) + last, 0, INT32_MAX - 1));
+            }
         } else {
             NormOkOnly(ctx, QStringLiteral("No hardware defined!!"));
         }

@@ -49,10 +49,27 @@ void WipeRunData(AppContext &ctx, int32_t r);
 // all: empties the store and closes the analysis windows; otherwise keeps the
 // runs' raw data and descriptions and empties only what processing rebuilds.
 void ClearCurrentRun(AppContext &ctx, bool all);
+// Whether the machine can give the store that many more bytes; when not, the
+// notice that the operation has been abandoned.
+bool storeCanGrowBy(const AppContext &ctx, int64_t bytesNeeded);
 // Resizes the raw data to end at the given row or byte, keeping the contents.
 bool PreserveRawData(AppContext &ctx, int32_t newUpper);
 // Resizes the sample matrix to rows 0..lastRow and NumVars columns.
 bool PreserveRunData(AppContext &ctx, int32_t lastRow);
+
+// Whether runs 1..numRuns lie as the store keeps them: back to back in run
+// order, run 1 from row 1 and raw index 0 and each further run right after
+// the last row and raw index of the one before; Length = RunEnd - RunStart
+// + 1 (a run may have no rows, never no raw data); everything within rows
+// 0..lastRow and raw indices 0..rawUpper. Appending a run relies on it.
+bool runTableLaidOut(const std::array<RunRecord, 12> &runs, int32_t numRuns, int64_t lastRow, int64_t rawUpper);
+
+// What is wrong with the store, empty when nothing is: NumRuns 0..10, the run
+// table laid out over the arrays, the raw data in the build's layout, every
+// channel's column inside the sample matrix (which holds NumVars columns
+// while runs are loaded) and as the column rule gives it. For tests and the
+// fuzz targets.
+QString storeFault(const AppContext &ctx);
 
 // The rows that counting the records of a record-layout run gives (TK40 and
 // KM60 counting rules), from RunStart. Exposed for the decoders' checks.

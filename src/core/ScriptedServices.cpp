@@ -37,9 +37,11 @@ QStringList ScriptedPrompts::openFiles(const FileDialogSpec &dialog)
 QString ScriptedPrompts::saveFile(const FileDialogSpec &dialog)
 {
     shown << QStringLiteral("save: ") + dialog.title;
+    saveDialogs.push_back(dialog);
     if (saveResults.empty())
         return {};
-    QString v = saveResults.front();
+    // The name as typed; the dialog adds the default suffix.
+    QString v = withDefaultSuffix(saveResults.front(), dialog.defaultSuffix);
     saveResults.pop_front();
     return v;
 }

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <vector>
 
 // Scripted stand-ins for the interactive services: they record what the user
 // would have seen and answer from a script. Tests use them, and so do the
@@ -20,6 +21,7 @@ public:
     std::deque<std::optional<QString>> inputs;
     std::deque<QStringList> openResults; // empty list = cancelled
     std::deque<QString> saveResults;
+    std::vector<FileDialogSpec> saveDialogs; // every save dialog shown, in order
     std::deque<QString> folderResults;
 
     void notice(const QString &text) override;

@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 QString BuiltInSerialConversion::GetVariableName(int32_t index)
 {
     if (index < 0 || index >= m_names.size())
@@ -93,27 +95,18 @@ QStringList exerciseComponent(AppContext &ctx, bool &result)
 
 } // namespace
 
-std::vector<std::pair<QString, QString>> serialKeysRewritten(const std::vector<std::pair<QString, QString>> &stored,
-                                                              const QStringList &names)
+std::vector<ConfigPair> serialKeysRewritten(const std::vector<ConfigPair> &stored, const QStringList &names)
 {
-    std::vector<std::pair<QString, QString>> out;
+    std::vector<ConfigPair> out;
     for (const QString &name : names) {
         const QString key = QStringLiteral("S:") + name;
-        QString value = QStringLiteral("-1");
-        for (const auto &[k, v] : stored) {
-            if (k == key) {
-                value = v;
-                break;
-            }
-        }
-        out.emplace_back(key, value);
+        const auto found =
+            std::find_if(stored.begin(), stored.end(), [&](const ConfigPair &p) { return p.key == key; });
+        out.push_back(found != stored.end() ? *found : ConfigPair{key, QStringLiteral("-1"), {}});
     }
-    for (const auto &pair : stored) {
-        if (pair.first.isEmpty())
-            break;
-        if (!pair.first.startsWith(QLatin1String("S:")))
+    for (const ConfigPair &pair : stored)
+        if (!pair.key.isEmpty() && !pair.key.startsWith(QLatin1String("S:")))
             out.push_back(pair);
-    }
     return out;
 }
 
@@ -131,8 +124,10 @@ bool TestExternalSerialCode(AppContext &ctx)
         return false;
     }
 
+    // A file that cannot be written is left alone; the system file check
+    // that follows reports it.
     const QString &file = ctx.paths.AnalysisCfgPath;
-    if (FileReadable(ctx, file)) {
+    if (FileReadable(ctx, file) && FileWriteable(ctx, file)) {
         QByteArray bytes;
         if (kv::readFileWhole(file, bytes).ok) {
             const kv::FileResult written =

@@ -61,11 +61,14 @@ class AppContext;
 // The start-up check of the component (every build): creates it, checks the
 // number and names of its channels, feeds it 101 packets of random bytes and
 // then rewrites the "S:" activation keys of the analysis configuration file
-// to the channels it reports (a new channel starts active). False, after its
-// message, when the component cannot be created or fails; start-up then ends.
+// to the channels it reports (a new channel starts active), when that file
+// is readable and writeable. False, after its message, when the component
+// cannot be created or fails; start-up then ends.
 bool TestExternalSerialCode(AppContext &ctx);
 
-// The "S:" keys for the reported channel names, followed by the other keys
-// of the file up to the first empty key: the file TestExternalSerialCode writes.
-std::vector<std::pair<QString, QString>> serialKeysRewritten(const std::vector<std::pair<QString, QString>> &stored,
-                                                              const QStringList &names);
+struct ConfigPair;
+
+// The "S:" keys for the reported channel names (each as stored, or -1 when
+// new), followed by every other pair of the file except those with an empty
+// key: the file TestExternalSerialCode writes.
+std::vector<ConfigPair> serialKeysRewritten(const std::vector<ConfigPair> &stored, const QStringList &names);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -19,8 +20,19 @@ struct FileDialogSpec {
     QString folder;      // folder the dialog starts in
     QString filter;      // e.g. "Run Files (*.run)"
     QString fileName;    // proposed name (save dialogs)
+    QString defaultSuffix; // save dialogs add it to a name typed without one, e.g. "run"
     bool multiSelect = false;
+    bool confirmOverwrite = true; // save dialogs: false when the caller asks its own question
 };
+
+// The name a save dialog gives back for a typed name: with the default
+// suffix added when the name has none ("lap" -> "lap.run", "lap.old" stays).
+inline QString withDefaultSuffix(const QString &name, const QString &suffix)
+{
+    if (name.isEmpty() || suffix.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QLatin1Char('.') + suffix;
+}
 
 class Prompts {
 public:

@@ -19,9 +19,15 @@ public:
     {
     }
 
-    // n counts records or rows from the run's first.
+    // n counts records or rows from the run's first. Each mark shows once:
+    // a stream whose stamps repeat or jump back comes to the same row again
+    // and again, and each line is put in front of all the text before it.
     void show(AppContext &ctx, int64_t n) const
     {
+        if (n <= shownUpTo)
+            return;
+        if (n == one || n == five || n % tenth == 0)
+            shownUpTo = n;
         if (n == one)
             DispProg(ctx, QStringLiteral("1%"));
         else if (n == five)
@@ -32,6 +38,7 @@ public:
 
 private:
     int64_t one, five, tenth;
+    mutable int64_t shownUpTo = -1;
 };
 
 // A channel's column as a decoder writes it, from a given row on; an

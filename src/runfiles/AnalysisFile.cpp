@@ -21,6 +21,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -233,130 +235,113 @@ void writeTail(BinaryWriter &w)
     w.i32(kMagic);
 }
 
-// Reads the store section of the file into the store, which ClearCurrentRun has
-// just emptied. The large arrays go straight into place; the small tables are
-// kept aside until the whole section has been read and checked. False when a
-// count, bound or record is damaged or the memory cannot be had; the caller
-// then clears the store again.
-bool readStore(AppContext &ctx, BinaryReader &r)
+// The store section of an analysis file as the check pass finds it: the
+// small tables read aside, the two large arrays only located in the file.
+struct StoreSection {
+    int32_t numRuns = 0;
+    std::array<RunRecord, 12> runs;
+    int32_t rawUpper = 0;
+    int64_t rawOffset = 0; // the raw block
+    std::array<VarTableEntry, ch::Count> table;
+    int32_t numVars = 0;
+    std::vector<SummaryRun> summaries;
+    int32_t lastRow = 0;
+    int64_t runDataOffset = 0; // the sample matrix, column by column
+    std::array<TrackMarker, 101> markers;
+    std::array<std::array<int32_t, 3>, 7> selections{};
+    std::array<MeasurementDef, 101> defs;
+    std::array<HighlightedSection, 6> sections;
+    GpsOriginPoint origin;
+};
+
+// The whole file, checked: the store section, the window blocks, the padding
+// and the end marker.
+struct AnalysisContents {
+    StoreSection store;
+    AnalysisViewsRead views;
+};
+
+int64_t rawUnit(RawLayout layout) { return layout == RawLayout::Records ? 8 : 1; }
+
+// Walks the store section: every count and bound against the bytes left, the
+// channel columns against the matrix, the run table against the arrays. The
+// large arrays are stepped over, not read, so nothing large is allocated.
+bool walkStore(BinaryReader &r, RawLayout layout, StoreSection &s)
 {
-    RunStore &s = ctx.store;
     r.i32(); // magic and hardware code: checked by the caller
     r.i32();
-    const int32_t numRuns = r.i32();
-    if (numRuns < 0 || numRuns > kMaxRuns)
+    s.numRuns = r.i32();
+    if (s.numRuns < 0 || s.numRuns > kMaxRuns)
         return false;
-    std::array<RunRecord, 12> runs;
-    for (RunRecord &run : runs)
+    for (RunRecord &run : s.runs)
         run = readRunRecord(r);
 
-    // Raw data: rows of 8 bytes or a byte stream, as this build keeps them.
-    const RawLayout layout = ctx.flags.streamLayout() ? RawLayout::Stream : RawLayout::Records;
-    const int64_t unit = layout == RawLayout::Records ? 8 : 1;
+    const int64_t unit = rawUnit(layout);
     const auto rawUpper = readBound(r);
     if (!rawUpper || *rawUpper < 0 || !r.fits(int64_t(*rawUpper) + 1, unit))
         return false;
-    s.RawData.reset(layout);
-    if (!PreserveRawData(ctx, *rawUpper))
-        return false;
-    const int64_t rawRows = int64_t(*rawUpper) + 1;
-    if (layout == RawLayout::Records) {
-        const char *blocks = r.data().constData() + r.pos();
-        const char *columns[8];
-        for (int k = 0; k < 8; ++k)
-            columns[k] = blocks + k * rawRows;
-        columnsToRows(columns, rawRows, reinterpret_cast<char *>(s.RawData.data()));
-        r.skip(8 * rawRows);
-    } else {
-        r.read(s.RawData.data(), rawRows);
-    }
+    s.rawUpper = *rawUpper;
+    s.rawOffset = r.pos();
+    r.skip((int64_t(*rawUpper) + 1) * unit);
 
-    std::array<VarTableEntry, ch::Count> table;
-    for (VarTableEntry &e : table)
+    for (VarTableEntry &e : s.table)
         e = readVarTableEntry(r);
-    const int32_t numVars = storedColumns(table);
-    // Every channel's column is an index into the sample matrix.
-    if (std::any_of(table.begin(), table.end(),
-                    [numVars](const VarTableEntry &e) { return e.Column < 0 || e.Column >= numVars; }))
+    s.numVars = storedColumns(s.table);
+    // Every channel's column is an index into the sample matrix, and the
+    // columns follow the column rule, so no two channels write one column.
+    ChannelTable stored;
+    stored.VarTable = s.table;
+    stored.NumVars = s.numVars;
+    if (std::any_of(s.table.begin(), s.table.end(),
+                    [&s](const VarTableEntry &e) { return e.Column < 0 || e.Column >= s.numVars; }) ||
+        !stored.columnsAssigned())
         return false;
-    ctx.vars.VarTable = table;
-    ctx.vars.NumVars = numVars;
 
     const auto summaryUpper = readBound(r);
     if (!summaryUpper || *summaryUpper < 0 || !r.fits(int64_t(*summaryUpper) + 1, kSummaryRunMinSize))
         return false;
-    std::vector<SummaryRun> summaries;
-    summaries.reserve(static_cast<size_t>(*summaryUpper) + 1);
+    s.summaries.reserve(static_cast<size_t>(*summaryUpper) + 1);
     for (int32_t i = 0; i <= *summaryUpper; ++i) {
         auto run = readSummaryRun(r);
         if (!run)
             return false;
-        summaries.push_back(std::move(*run));
+        s.summaries.push_back(std::move(*run));
     }
 
     const auto lastRow = readBound(r);
     const int64_t rows = lastRow ? int64_t(*lastRow) + 1 : 0;
-    if (!lastRow || *lastRow < 0 || !r.fits(rows * numVars, sizeof(float)))
+    if (!lastRow || *lastRow < 0 || !r.fits(rows * s.numVars, sizeof(float)))
         return false;
-    if (!PreserveRunData(ctx, *lastRow) || s.RunData.columns() != numVars)
-        return false;
-    for (int32_t c = 0; c < numVars; ++c) {
-        prefault(s.RunData.column(c), rows * int64_t(sizeof(float)), true);
-        r.readF32(s.RunData.column(c), rows);
-    }
+    s.lastRow = *lastRow;
+    s.runDataOffset = r.pos();
+    r.skip(rows * s.numVars * int64_t(sizeof(float)));
 
-    std::array<TrackMarker, 101> markers;
-    for (TrackMarker &marker : markers) {
+    for (TrackMarker &marker : s.markers) {
         auto m = readTrackMarker(r);
         if (!m)
             return false;
         marker = std::move(*m);
     }
-    std::array<std::array<int32_t, 3>, 7> selections{};
     for (size_t j = 0; j < 3; ++j)
-        for (size_t i = 0; i < selections.size(); ++i)
-            selections[i][j] = r.i32();
-    std::array<MeasurementDef, 101> defs;
-    for (MeasurementDef &d : defs)
+        for (size_t i = 0; i < s.selections.size(); ++i)
+            s.selections[i][j] = r.i32();
+    for (MeasurementDef &d : s.defs)
         d = readMeasurementDef(r);
-    std::array<HighlightedSection, 6> sections;
-    for (HighlightedSection &h : sections)
+    for (HighlightedSection &h : s.sections)
         h = readHighlightedSection(r);
-    GpsOriginPoint origin;
-    origin.Longitude = r.f64();
-    origin.Latitude = r.f64();
+    s.origin.Longitude = r.f64();
+    s.origin.Latitude = r.f64();
     if (r.truncated())
         return false;
 
-    // The runs' rows and raw ranges must lie in the arrays just read.
-    auto within = [](int32_t v, int64_t upper) { return v >= 0 && v <= upper; };
-    for (int32_t i = 1; i <= numRuns; ++i) {
-        const RunRecord &run = runs[static_cast<size_t>(i)];
-        if (!within(run.RunStart, *lastRow) || !within(run.RunEnd, *lastRow) || !within(run.RawStart, *rawUpper) ||
-            !within(run.RawEnd, *rawUpper))
-            return false;
-    }
-
-    s.NumRuns = numRuns;
-    s.RunInfo = std::move(runs);
-    s.SummaryRunList = std::move(summaries);
-    s.TrackMarkers = std::move(markers);
-    s.MeasurementSelections = selections;
-    s.MeasurementDefs = std::move(defs);
-    s.HighlightedSections = sections;
-    s.GpsOrigin = origin;
+    // A run table out of order, overlapping or inconsistent would let the
+    // next run appended overwrite the rows and raw data of another.
+    if (!runTableLaidOut(s.runs, s.numRuns, s.lastRow, s.rawUpper))
+        return false;
+    // The slots after the last run carry nothing into a run appended later.
+    for (size_t i = static_cast<size_t>(s.numRuns) + 1; i < s.runs.size(); ++i)
+        s.runs[i] = RunRecord{};
     return true;
-}
-
-// The stored activation of every channel becomes the program's setting, also
-// after a restart. Unnamed channels have no key.
-void writeActivationKeys(AppContext &ctx)
-{
-    for (int i = 1; i < ch::Count; ++i) {
-        const VarTableEntry &e = ctx.vars.entry(i);
-        if (!e.Name.isEmpty())
-            SetConfig(ctx, ctx.paths.AnalysisCfgPath, e.Name, e.Active ? -1.0f : 0.0f);
-    }
 }
 
 // The padding and the end marker; false when either is not as written.
@@ -368,11 +353,80 @@ bool readTail(BinaryReader &r)
     return r.i32() == kMagic && !r.truncated();
 }
 
+// The check pass over a whole file; nothing when any part of it is damaged.
+std::optional<AnalysisContents> checkAnalysisFile(const QByteArray &bytes, RawLayout layout)
+{
+    BinaryReader r(bytes);
+    AnalysisContents c;
+    if (!walkStore(r, layout, c.store))
+        return std::nullopt;
+    c.views = readAnalysisViews(r);
+    if (c.views.damaged || !readTail(r))
+        return std::nullopt;
+    return c;
+}
+
+// Puts a checked store section in place of the store, which ClearCurrentRun
+// has just emptied: the large arrays straight from the file's bytes into the
+// store's own memory. False when their memory cannot be had.
+bool installStore(AppContext &ctx, const StoreSection &s, const QByteArray &bytes)
+{
+    RunStore &st = ctx.store;
+    const RawLayout layout = ctx.flags.streamLayout() ? RawLayout::Stream : RawLayout::Records;
+    st.RawData.reset(layout);
+    if (!PreserveRawData(ctx, s.rawUpper))
+        return false;
+    const int64_t rawRows = int64_t(s.rawUpper) + 1;
+    const char *raw = bytes.constData() + s.rawOffset;
+    if (layout == RawLayout::Records) {
+        const char *columns[8];
+        for (int k = 0; k < 8; ++k)
+            columns[k] = raw + k * rawRows;
+        columnsToRows(columns, rawRows, reinterpret_cast<char *>(st.RawData.data()));
+    } else {
+        std::memcpy(st.RawData.data(), raw, static_cast<size_t>(rawRows));
+    }
+
+    ctx.vars.VarTable = s.table;
+    ctx.vars.NumVars = s.numVars;
+    if (!PreserveRunData(ctx, s.lastRow) || st.RunData.columns() != s.numVars)
+        return false;
+    const int64_t columnBytes = (int64_t(s.lastRow) + 1) * int64_t(sizeof(float));
+    for (int32_t c = 0; c < s.numVars; ++c) {
+        float *column = st.RunData.column(c);
+        prefault(column, columnBytes, true);
+        std::memcpy(column, bytes.constData() + s.runDataOffset + c * columnBytes, static_cast<size_t>(columnBytes));
+    }
+
+    st.NumRuns = s.numRuns;
+    st.RunInfo = s.runs;
+    st.SummaryRunList = s.summaries;
+    st.TrackMarkers = s.markers;
+    st.MeasurementSelections = s.selections;
+    st.MeasurementDefs = s.defs;
+    st.HighlightedSections = s.sections;
+    st.GpsOrigin = s.origin;
+    return true;
+}
+
+// The stored activation of every channel becomes the program's setting, also
+// after a restart. Unnamed channels have no key. One rewrite of the file
+// gives what a SetConfig per channel would.
+void writeActivationKeys(AppContext &ctx)
+{
+    std::vector<ConfigSetting> keys;
+    for (int i = 1; i < ch::Count; ++i) {
+        const VarTableEntry &e = ctx.vars.entry(i);
+        if (!e.Name.isEmpty())
+            keys.push_back({e.Name, e.Active ? -1.0f : 0.0f});
+    }
+    SetConfigs(ctx, ctx.paths.AnalysisCfgPath, keys);
+}
+
 } // namespace
 
 bool SaveAllDataToFile(AppContext &ctx, const QString &FileName)
 {
-    const bool existed = QFileInfo::exists(FileName);
     bool saved = false;
     bool reported = false;
     trapErrors(ctx, "SaveAllDataToFile", [&] {
@@ -388,11 +442,8 @@ bool SaveAllDataToFile(AppContext &ctx, const QString &FileName)
         writeTail(sink.buffer());
         saved = sink.commit();
     });
-    if (!saved) {
-        removeIfLeftEmpty(FileName, existed);
-        if (!reported)
-            NormOkOnly(ctx, kLocked);
-    }
+    if (!saved && !reported)
+        NormOkOnly(ctx, kLocked);
     return saved;
 }
 
@@ -402,34 +453,45 @@ bool LoadProcessedDataFromFile(AppContext &ctx, const QString &FileName)
     trapErrors(ctx, "LoadProcessedDataFromFile", [&] {
         MainMenuLock lock(ctx);
         ctx.events().yield();
+        // The whole file is checked before anything in memory changes, so a
+        // damaged file leaves the user's runs as they were.
         FileBytes file;
-        if (!file.open(FileName)) {
+        const RawLayout layout = ctx.flags.streamLayout() ? RawLayout::Stream : RawLayout::Records;
+        std::optional<AnalysisContents> contents;
+        if (file.open(FileName))
+            trapErrors(ctx, "LoadProcessedDataFromFile", [&] { contents = checkAnalysisFile(file.bytes(), layout); });
+        if (!contents) {
             NormOkOnly(ctx, kLoadError);
             return;
         }
+        const StoreSection &s = contents->store;
+        if (!storeCanGrowBy(ctx, (int64_t(s.rawUpper) + 1) * rawUnit(layout) +
+                                     SampleMatrix::bytesFor(s.lastRow, s.numVars)))
+            return;
+
         ClearCurrentRun(ctx, true);
         CheckInternalDataStillValid(ctx);
-
-        BinaryReader r(file.bytes());
-        bool storeRead = false;
-        trapErrors(ctx, "LoadProcessedDataFromFile", [&] { storeRead = readStore(ctx, r); });
-        if (!storeRead) {
+        bool installed = false;
+        trapErrors(ctx, "LoadProcessedDataFromFile", [&] { installed = installStore(ctx, s, file.bytes()); });
+        if (!installed) {
             ClearCurrentRun(ctx, true);
             NormOkOnly(ctx, kLoadError);
             return;
         }
         writeActivationKeys(ctx);
-
-        const AnalysisViewsRead views = readAnalysisViews(r);
-        for (const QString &line : views.loadErrors)
+        for (const QString &line : contents->views.loadErrors)
             ctx.DebugLog(line);
-        reopenAnalysisWindows(ctx, views.views);
-        if (views.damaged || !readTail(r)) {
-            NormOkOnly(ctx, kLoadError);
-            return;
-        }
+        reopenAnalysisWindows(ctx, contents->views.views);
         whole = true;
     });
+    return whole;
+}
+
+bool isWholeAnalysisFile(const QString &path, RawLayout layout)
+{
+    FileBytes file;
+    bool whole = false;
+    skipErrors([&] { whole = file.open(path) && checkAnalysisFile(file.bytes(), layout).has_value(); });
     return whole;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RawBytes.h"
+
 #include <QString>
 
 class AppContext;
@@ -27,12 +29,20 @@ bool SaveAllDataToFile(AppContext &ctx, const QString &FileName);
 // and reopens the windows compacted into slots 1..n. The caller refreshes
 // afterwards.
 //
-// Every count and bound of the file is checked before use. A damaged store
-// section (or one that does not fit memory) leaves the store cleared, a damaged
-// window section keeps the store and the windows read before the damage; either
-// way, and when the end marker is missing, the notice "There maybe an error
-// loading the file" follows. True when the file was read whole.
+// The whole file is checked first, in one pass over its mapping that reads
+// the small tables aside and steps over the large arrays: every count and
+// bound against the bytes left, the window blocks, the padding, the end
+// marker, and the run table (runs back to back in order over the rows and
+// the raw data, Length = RunEnd - RunStart + 1). A damaged file, or one the
+// memory cannot hold, changes nothing: "There maybe an error loading the
+// file" (or the memory notice). Only then is the store cleared and the large
+// arrays copied straight from the mapping into it. True when the file was
+// loaded.
 bool LoadProcessedDataFromFile(AppContext &ctx, const QString &FileName);
+
+// The check of LoadProcessedDataFromFile alone, for a file whose raw data has
+// the given layout; nothing is loaded.
+bool isWholeAnalysisFile(const QString &path, RawLayout layout);
 
 // Fills the hooks through which the main window and the run file loader reach
 // the analysis file: SaveAnalysis (the save dialog saving everything, for

@@ -17,6 +17,7 @@ FileDialogSpec carFileDialog(const AppContext &ctx, const QString &title)
     FileDialogSpec dialog;
     dialog.title = title;
     dialog.filter = QStringLiteral("Car Data File (*.car)");
+    dialog.defaultSuffix = QStringLiteral("car"); // the filter shows only these
     dialog.folder = GetConfigString(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("CarPath"));
     return dialog;
 }
@@ -58,7 +59,8 @@ bool SaveCarFile(AppContext &ctx)
 {
     bool saved = false;
     trapErrors(ctx, "SaveCarFile", [&] {
-        const FileDialogSpec dialog = carFileDialog(ctx, QStringLiteral("Save Car Details To Disk"));
+        FileDialogSpec dialog = carFileDialog(ctx, QStringLiteral("Save Car Details To Disk"));
+        dialog.confirmOverwrite = false; // the question below is the one the user gets
         for (;;) {
             QString name = ctx.prompts().saveFile(dialog);
             if (name.isEmpty())
@@ -72,10 +74,8 @@ bool SaveCarFile(AppContext &ctx)
                 continue;
             }
             saved = copyWhole(ctx.paths.CarCfgPath, name);
-            if (!saved) {
-                removeIfLeftEmpty(name, existed);
+            if (!saved)
                 NormOkOnly(ctx, kLocked);
-            }
             return;
         }
     });

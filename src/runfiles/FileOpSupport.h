@@ -11,15 +11,6 @@
 
 // What the loaders and savers of run and analysis files share.
 
-// The file test of FileWriteable creates a missing file; a save that then
-// fails leaves no empty file behind.
-inline void removeIfLeftEmpty(const QString &path, bool existedBefore)
-{
-    const QFileInfo info(path);
-    if (!existedBefore && info.isFile() && info.size() == 0)
-        QFile::remove(path);
-}
-
 // The notice of a save that could not be written.
 inline const QString kLocked = QStringLiteral("File has been locked by another program or is otherwise inaccessible");
 
@@ -61,12 +52,14 @@ private:
     const AppContext &m_ctx;
 };
 
-// A run-file dialog: it starts in the folder of the RunPath key.
+// A run-file dialog: it starts in the folder of the RunPath key, and a name
+// typed without a suffix gets ".run", so the "*.run" filter shows the file.
 inline FileDialogSpec runFileDialog(const AppContext &ctx, const QString &title, const QString &filter)
 {
     FileDialogSpec dialog;
     dialog.title = title;
     dialog.filter = filter;
+    dialog.defaultSuffix = QStringLiteral("run");
     dialog.folder = GetConfigString(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("RunPath"));
     return dialog;
 }

@@ -9,6 +9,7 @@
 #include "core/Notices.h"
 #include "core/Refresh.h"
 #include "core/RunStore.h"
+#include "runfiles/AnalysisFile.h"
 #include "runfiles/FileOpSupport.h"
 #include "runfiles/RunFileFormat.h"
 
@@ -198,15 +199,15 @@ bool appendRecordRun(AppContext &ctx, const QString &path)
         RunRecord *run = beginRun(ctx, path, n);
         if (!run)
             return false;
-        // The whole file in one read, then turned into rows straight into
+        // The whole body in one read, then turned into rows straight into
         // the store: the column blocks lie far apart, so reading them
         // piecemeal costs more than holding the file for a moment. It is
         // held in memory that is mapped the way the store's is, so reading
         // it does not cost a page fault every 4 KB. (Its length was checked
-        // against its count; a file changed since fails the decode's own
-        // check.)
+        // against its count; a file changed since fails the read or the
+        // decode's own check. Bytes after the body are not read.)
         MappedArray<char> buffer;
-        if (!buffer.resize(static_cast<size_t>(f.size())))
+        if (!buffer.resize(static_cast<size_t>(runfile::kBodyOffset + 8 * (n + 1))))
             throw std::bad_alloc();
         const QByteArray bytes = QByteArray::fromRawData(buffer.data(), static_cast<qsizetype>(buffer.size()));
         std::array<uint8_t, 8> header{};
@@ -251,6 +252,12 @@ bool appendStreamRun(AppContext &ctx, const QString &path)
     });
 }
 
+// The raw data layout of a device family's files.
+RawLayout rawLayoutOf(Family f)
+{
+    return f == Family::TK7 || f == Family::KW60 ? RawLayout::Stream : RawLayout::Records;
+}
+
 // The check pass: the type code shared by every chosen file, or nothing
 // (after the notice) when the choice is refused. Nothing is changed.
 std::optional<int32_t> checkChoice(AppContext &ctx, const QStringList &files)
@@ -276,16 +283,17 @@ std::optional<int32_t> checkChoice(AppContext &ctx, const QStringList &files)
         case runfile::FileClass::Known:
             break;
         }
-        // A body that disagrees with its counts is damage, refused before
-        // anything is allocated for it.
-        if (!layout.ok()) {
-            NormOkOnly(ctx, notRecognised(path));
-            return std::nullopt;
-        }
         if (firstType == -1)
             firstType = layout.header.code;
         if (layout.header.code != firstType) {
             NormOkOnly(ctx, QStringLiteral("Not all the runs are of the same type"));
+            return std::nullopt;
+        }
+        // A body that disagrees with its counts is damage, refused before
+        // anything is allocated for it. An analysis file is checked whole.
+        if (!layout.ok() || (layout.header.kind == FileKind::Analysis &&
+                             !isWholeAnalysisFile(path, rawLayoutOf(layout.header.family)))) {
+            NormOkOnly(ctx, notRecognised(path));
             return std::nullopt;
         }
     }

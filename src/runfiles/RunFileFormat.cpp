@@ -8,10 +8,6 @@ namespace runfile {
 
 namespace {
 
-// Where the column blocks of a record-layout file and the record of a summary
-// run file start: after the header and the record count or highest index.
-constexpr int64_t kBodyOffset = kHeaderSize + 4;
-
 // 16 bytes as one vector; GCC and Clang turn the interleaves below into the
 // unpack instructions of SSE2 or NEON.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
@@ -227,18 +223,18 @@ FileLayout checkLayout(const QByteArray &firstBytes, int64_t fileSize)
     l.error = ReadError::None;
     switch (l.header.kind) {
     case FileKind::RecordRaw:
+        // Readers stop at the end of their data: bytes after it (a shorter
+        // run saved over a longer file by another writer) are ignored.
         if (number <= 0)
             l.error = ReadError::BadCount;
-        else if (fileSize != kBodyOffset + 8 * (number + 1))
+        else if (fileSize < kBodyOffset + 8 * (number + 1))
             l.error = ReadError::BadLength;
         else
             l.count = number;
         break;
     case FileKind::StreamRaw:
-        if (fileSize <= kHeaderSize)
-            l.error = ReadError::EmptyStream;
-        else
-            l.count = fileSize - kHeaderSize;
+        // Every byte after the header is stream data; there may be none.
+        l.count = fileSize - kHeaderSize;
         break;
     case FileKind::Summary:
         if (fileSize < kBodyOffset || number < 0)
@@ -257,7 +253,7 @@ FileLayout checkLayout(const QByteArray &firstBytes, int64_t fileSize)
 bool decodeRecordBody(const QByteArray &file, int32_t n, std::array<uint8_t, 8> &rawHeader, uint8_t *rows)
 {
     const int64_t fileRows = int64_t(n) + 1; // row 0 is the header row
-    if (n <= 0 || file.size() != kBodyOffset + 8 * fileRows)
+    if (n <= 0 || file.size() < kBodyOffset + 8 * fileRows)
         return false;
     const char *blocks = file.constData() + kBodyOffset;
     const char *columns[8];

@@ -16,6 +16,9 @@ namespace runfile {
 
 constexpr int32_t kMagic = 7576;
 constexpr int64_t kHeaderSize = 8; // magic and type code, two i32
+// Where the column blocks of a record-layout file and the record of a summary
+// run file start: after the header and the record count or highest index.
+constexpr int64_t kBodyOffset = kHeaderSize + 4;
 
 // The second number of every run file.
 enum TypeCode : int32_t {
@@ -77,8 +80,7 @@ enum class ReadError {
     UnknownCode, // a code the system does not write
     WrongKind,   // a run file of another kind than the reader's
     BadCount,    // record count not positive, or summary bound negative
-    BadLength,   // the file's length does not match its count or bound
-    EmptyStream, // a stream-layout file without stream bytes
+    BadLength,   // the file ends before the data its count or bound gives
 };
 
 // A record-layout raw run as read: row 0 and the n data records.
@@ -131,10 +133,11 @@ QByteArray encodeSummaryRunFile(const BoundedArray<uint8_t> &record);
 
 // The checks of a file's layout that need only its first bytes and its
 // length, made before anything is read or allocated for its body: the header
-// (as classifyRunFile), then the record count and length (record layout), at
-// least one stream byte (stream layout), or the highest index and the bytes
-// behind it (summary run file). Analysis files are checked item by item as
-// they are read; here only their header is.
+// (as classifyRunFile), then the record count and the bytes behind it (record
+// layout), or the highest index and the bytes behind it (summary run file).
+// Bytes after the data are ignored; a stream-layout file may hold no stream
+// bytes (a run without rows). Analysis files are checked whole by their
+// loader; here only their header is.
 struct FileLayout {
     FileClass header;
     ReadError error = ReadError::NotRunFile;
@@ -152,17 +155,17 @@ FileLayout checkLayout(const QByteArray &firstBytes, int64_t fileSize);
 // Turns the column blocks of a record-layout file of n records (its layout
 // checked with checkLayout) into row 0, the header row, and the n records,
 // 8 bytes each, row by row into rows. False, with nothing written, when the
-// file is not 12 + 8(n + 1) bytes long or n is not positive.
+// file is shorter than 12 + 8(n + 1) bytes or n is not positive.
 bool decodeRecordBody(const QByteArray &file, int32_t n, std::array<uint8_t, 8> &rawHeader, uint8_t *rows);
 
 // Readers of whole files. Each checks the header (magic, known code, the
 // reader's kind) and the body's size before it allocates; a refused file
 // gives an error and no data.
 //
-// Record layout: refused unless n > 0 and the file is exactly
-// 12 + 8(n + 1) bytes long.
+// Record layout: refused unless n > 0 and the file holds at least
+// 12 + 8(n + 1) bytes; bytes after them are ignored.
 RecordRun readRecordRun(const QByteArray &file);
-// Stream layout: refused when no byte follows the header.
+// Stream layout: every byte after the header, none included.
 StreamRun readStreamRun(const QByteArray &file);
 // Summary run file: refused when U is negative or fewer than U + 1 bytes
 // follow it. Bytes after the record are ignored.

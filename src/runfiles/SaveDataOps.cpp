@@ -65,7 +65,6 @@ QByteArray rawRunFileBytes(const AppContext &ctx, int32_t Run)
 bool SaveRawDataToFile(AppContext &ctx, int32_t Run, const QString &FileName)
 {
     bool saved = false;
-    const bool existed = QFileInfo::exists(FileName);
     trapErrors(ctx, "SaveRawDataToFile", [&] {
         if (!FileWriteable(ctx, FileName)) {
             NormOkOnly(ctx, kLocked);
@@ -79,8 +78,6 @@ bool SaveRawDataToFile(AppContext &ctx, int32_t Run, const QString &FileName)
         }
         saved = true;
     });
-    if (!saved)
-        removeIfLeftEmpty(FileName, existed);
     return saved;
 }
 
@@ -96,11 +93,8 @@ bool SaveDataToFile(AppContext &ctx, int32_t Run)
             const QString name = ctx.prompts().saveFile(dialog);
             if (name.isEmpty())
                 return;
-            const bool existed = QFileInfo::exists(name);
             if (FileWriteable(ctx, name)) {
                 saved = Run > 0 ? SaveRawDataToFile(ctx, Run, name) : saveAnalysisFile(ctx, name);
-                if (!saved)
-                    removeIfLeftEmpty(name, existed);
                 return;
             }
             NormOkOnly(ctx, kLocked);

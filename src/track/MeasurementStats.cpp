@@ -43,26 +43,6 @@ const QStringList &measurementKinds()
     return kinds;
 }
 
-float FindPercentileOfData(const AppContext &ctx, int32_t startRow, int32_t endRow, int32_t column, float fraction)
-{
-    const int32_t r = FindRunOfSample(ctx, startRow);
-    if (r == 0 || FindRunOfSample(ctx, endRow) != r || endRow <= startRow)
-        return 0;
-    const SampleMatrix &m = ctx.store.RunData;
-    if (!m.contains(endRow, column) || !m.contains(startRow, column))
-        throw KvError(KvError::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-    // The element a full sort would put at Int(n * fraction): only that one
-    // is placed (NaN, should a column hold one, ranks above every number).
-    const float f = kv::FindClip(0.0f, fraction, 1.0f);
-    const int32_t n = endRow - startRow;
-    const auto k = static_cast<ptrdiff_t>(std::floor(static_cast<double>(n) * static_cast<double>(f)));
-    const float *x = m.column(column);
-    std::vector<float> values(x + startRow, x + endRow + 1);
-    std::nth_element(values.begin(), values.begin() + k, values.end(),
-                     [](float a, float b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
-    return values[size_t(k)];
-}
-
 float CalcRunStat(const AppContext &ctx, int32_t startRow, int32_t endRow, const QString &kind, int32_t column)
 {
     const int32_t n = endRow - startRow;
@@ -99,7 +79,7 @@ float CalcRunStat(const AppContext &ctx, int32_t startRow, int32_t endRow, const
         return mean == 0.0f ? kBig : deviation / mean;
     }
     if (kind == QLatin1String("95th percentile"))
-        return FindPercentileOfData(ctx, startRow, endRow, column, 0.95f);
+        return ::FindPercentileOfData(ctx, startRow, endRow, column, 0.95f);
     return x[endRow] - x[startRow];
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Lookups.h" // FindPercentileOfData, behind "95th percentile"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -26,11 +28,6 @@ inline const QString kValueOf = QStringLiteral("Value of");
 // or a kind spelt otherwise) is x(end) - x(start). Sums are single-precision,
 // in row order. A single row gives 0. "Value of" is the engine's own.
 float CalcRunStat(const AppContext &ctx, int32_t startRow, int32_t endRow, const QString &kind, int32_t column);
-
-// The value at Int(n * fraction) of the sorted values of rows
-// startRow..endRow (n = endRow - startRow), fraction clipped to 0..1; 0
-// unless both rows lie in one run and endRow > startRow.
-float FindPercentileOfData(const AppContext &ctx, int32_t startRow, int32_t endRow, int32_t column, float fraction);
 
 // A marked cell handed to a graph or highlight request: its stretch of one
 // run and what it measures. Lap labels come as "Complete Laps" of the time

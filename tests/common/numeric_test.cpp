@@ -3,6 +3,9 @@
 #include "common/Numeric.h"
 
 #include <QLocale>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 TEST(Rounding, CIntRoundsHalfToEven)
@@ -54,4 +57,28 @@ TEST(ConfigNumber, IgnoresTheLocale)
     EXPECT_EQ(kv::configNumber(0.25f), QStringLiteral("0.25"));
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(Rounding, CSngRoundsToSingleOrOverflows)
+{
+    EXPECT_EQ(kv::CSng(0.1), 0.1f);
+    EXPECT_EQ(kv::CSng(-3.4028234e38), -3.4028234e38f);
+    EXPECT_THROW(kv::CSng(3.5e38), KvError);
+    EXPECT_THROW(kv::CSng(-1e300), KvError);
+}
+
+// Every single, written and read back, is the single nearest to its 7
+// significant digits: a sweep of bit patterns over every exponent, both signs.
+TEST(ConfigNumber, ReadsBackAsItsSevenDigits)
+{
+    for (uint64_t bits = 1; bits < 0x7f800000u; bits += 4099) {
+        for (uint32_t sign : {0u, 0x80000000u}) {
+            const float v = std::bit_cast<float>(static_cast<uint32_t>(bits) | sign);
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "%.6e", double(v));
+            const float expected = std::strtof(digits, nullptr);
+            const QString text = kv::configNumber(v);
+            ASSERT_EQ(static_cast<float>(kv::readConfigNumber(text)), expected) << text.toStdString();
+        }
+    }
 }

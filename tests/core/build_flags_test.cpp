@@ -30,6 +30,8 @@ TEST(SetBuildFlags, FileAndTagsGiveTheBuild)
         {"2,3,1", "", Family::KM60, Vehicle::Kart, true, false},
         {"2\r\n3\r\n1\r\n", "", Family::KM60, Vehicle::Kart, true, false},
         {"5,7,0", "", Family::TK7, Vehicle::Car, false, false},
+        {"0,0,2", "", Family::TK40, Vehicle::Car, false, false}, // debug only for exactly 1
+        {"0,0,-1", "", Family::TK40, Vehicle::Car, false, false},
         {"0,1,0", "", Family::TK40, Vehicle::Bike, false, false},
         {"3,2", "", Family::KW60, Vehicle::Boat, false, false},
         {"x,1,y", "", Family::TK40, Vehicle::Bike, false, false},

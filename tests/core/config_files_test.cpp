@@ -171,3 +171,92 @@ TEST_F(ConfigFilesTest, ReadersFollowTheRunsCarFileWritersNever)
     t.ctx().CarCfgOverride.clear();
     EXPECT_EQ(GetConfigString(t.ctx(), car(), "Name"), "build");
 }
+
+// A rewrite writes every pair it does not change back as it was read. Here
+// an unquoted key holding a quote, then a key with no value at the end: both
+// would be renamed or merged if written back in the quoted form.
+TEST_F(ConfigFilesTest, RewriteKeepsUnchangedPairsByteForByte)
+{
+    put(cfg(), "e\"\re\ne");
+    EXPECT_EQ(GetConfigString(t.ctx(), cfg(), "e"), QString());
+    ASSERT_TRUE(SetConfigString(t.ctx(), cfg(), "x", "1"));
+    EXPECT_EQ(text(cfg()), "e\"\re\r\ne,\"\"\r\n\"x\",\"1\"\r\n");
+    EXPECT_EQ(GetConfigString(t.ctx(), cfg(), "e"), QString());
+    EXPECT_EQ(GetConfigString(t.ctx(), cfg(), "e\""), "e");
+}
+
+TEST_F(ConfigFilesTest, OddPairsReadTheSameAfterEveryWriter)
+{
+    // Each entry is one pair as some writer left it; the last two are cut
+    // short by the end of the file (its quote never closed, or no value).
+    const QList<QByteArray> odd = {
+        "A\"B , plain",         "\"Q\"junk,\"v\"junk", "\"Split\"\r\n\"lines\"", "k,v,k2,v2",
+        "\"comma, inside\",\"x\"", "\"blanks\" , \"around\" ", "Blank, ,", "\"VT\",\x0b",
+    };
+    const QList<QByteArray> ends = {"\"open,\"never closed", "Lonely"};
+    for (const QByteArray &end : ends) {
+        QByteArray file = odd.join("\r\n") + "\r\n" + end;
+        put(cfg(), file);
+        const std::vector<ConfigPair> before = parseConfigText(file);
+        ASSERT_TRUE(SetConfigString(t.ctx(), cfg(), "New", "1"));
+        ASSERT_TRUE(SetConfig(t.ctx(), cfg(), "Num", 2));
+        RemoveUserVarsFromConfig(t.ctx());
+        std::vector<ConfigPair> after = parseConfigText(text(cfg()));
+        ASSERT_EQ(after.size(), before.size() + 2) << end.constData();
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].key, before[i].key) << end.constData();
+            EXPECT_EQ(after[i].value, before[i].value) << end.constData();
+        }
+        // Two pairs on one line come back on a line each.
+        const QByteArray kept = file.replace("k,v,k2", "k,v\r\nk2");
+        EXPECT_TRUE(text(cfg()).startsWith(kept)) << end.constData();
+        EXPECT_EQ(GetConfigString(t.ctx(), cfg(), "New"), "1") << end.constData();
+    }
+}
+
+// Numbers past 20 characters without exponent form used to be cut when read.
+TEST_F(ConfigFilesTest, EveryNumberWrittenReadsBack)
+{
+    const float values[] = {1e20f, 1e-19f, -1e-19f, 3.402823e38f, 1.175494e-38f, 1.401298e-45f, 123456.7f, 0.1f};
+    for (float v : values) {
+        ASSERT_TRUE(SetConfig(t.ctx(), cfg(), "V", v));
+        EXPECT_FALSE(text(cfg()).contains('e')) << v;
+        EXPECT_EQ(GetConfig(t.ctx(), cfg(), "V"), v) << v;
+    }
+    // A value beyond the single's range is a failure of the read: 0.
+    put(cfg(), "\"Big\",\"" + QByteArray(40, '9') + "\"\r\n");
+    EXPECT_EQ(GetConfig(t.ctx(), cfg(), "Big"), 0.0f);
+}
+
+// A folder named in Polish is kept in UTF-8; Windows-1252 files read as before.
+TEST_F(ConfigFilesTest, TextsWindows1252CannotHoldAreWrittenInUtf8)
+{
+    const QString polish = QStringLiteral("/home/\u0141ukasz/przejazdy");
+    ASSERT_TRUE(SetConfigString(t.ctx(), cfg(), "RunPath", polish));
+    ASSERT_TRUE(SetConfigString(t.ctx(), cfg(), "CarPath", QStringLiteral("/home/caf\u00e9")));
+    EXPECT_EQ(text(cfg()), "\"RunPath\",\"" + polish.toUtf8() + "\"\r\n\"CarPath\",\"/home/caf\xe9\"\r\n");
+    EXPECT_EQ(GetConfigString(t.ctx(), cfg(), "RunPath"), polish);
+    EXPECT_EQ(GetConfigString(t.ctx(), cfg(), "CarPath"), QStringLiteral("/home/caf\u00e9"));
+
+    // Windows-1252 bytes that happen to be valid UTF-8 for text the set holds
+    // ("Ã©" would be "é") still read as Windows-1252.
+    put(cfg(), "\"A\",\"\xc3\xa9\"\r\n\"B\",\"\x80 \xe9\"\r\n");
+    EXPECT_EQ(GetConfigString(t.ctx(), cfg(), "A"), QStringLiteral("\u00c3\u00a9"));
+    EXPECT_EQ(GetConfigString(t.ctx(), cfg(), "B"), QStringLiteral("\u20ac \u00e9"));
+}
+
+// Every writer checks the file it writes, not only the analysis file, so a
+// privileged process does not replace a read-only file.
+TEST_F(ConfigFilesTest, WritersLeaveAReadOnlyFileAlone)
+{
+    put(car(), lines({"\"Mass\",\"700\""}));
+    QFile(car()).setPermissions(QFileDevice::ReadOwner);
+    EXPECT_FALSE(SetConfig(t.ctx(), car(), "Mass", 900));
+    EXPECT_FALSE(SetConfigString(t.ctx(), car(), "Mass", "900"));
+    EXPECT_EQ(text(car()), lines({"\"Mass\",\"700\""}));
+
+    put(cfg(), lines({"\"U:Ratio\",\"-1\""}));
+    QFile(cfg()).setPermissions(QFileDevice::ReadOwner);
+    RemoveUserVarsFromConfig(t.ctx());
+    EXPECT_EQ(text(cfg()), lines({"\"U:Ratio\",\"-1\""}));
+}

@@ -42,10 +42,11 @@ TEST(FileChecks, ReadableAndWriteable)
     EXPECT_TRUE(FileReadable(t.ctx(), file));
     EXPECT_FALSE(FileWriteable(t.ctx(), file)) << "read-only";
 
-    const QString created = t.root() + "/new.cfg";
-    EXPECT_FALSE(FileReadable(t.ctx(), created));
-    EXPECT_TRUE(FileWriteable(t.ctx(), created));
-    EXPECT_TRUE(QFile::exists(created)) << "opening for appending creates the file";
+    // A save killed after the test must not leave an empty file behind.
+    const QString fresh = t.root() + "/new.cfg";
+    EXPECT_FALSE(FileReadable(t.ctx(), fresh));
+    EXPECT_TRUE(FileWriteable(t.ctx(), fresh));
+    EXPECT_FALSE(QFile::exists(fresh)) << "the test creates nothing";
 
     EXPECT_FALSE(FileReadable(t.ctx(), t.root())) << "a folder does not open for reading";
     EXPECT_FALSE(FileWriteable(t.ctx(), t.root() + "/missing-folder/x.cfg"));

@@ -60,8 +60,11 @@ TEST_F(LookupsTest, FindIndexFromDistanceLandsJustBeforeTheDistance)
     const int32_t end = FindIndexFromDistance(ctx, 99.0f, 101, 2);
     EXPECT_GE(end, 296);
     EXPECT_LE(end, 297);
-    // The start row already there is returned.
+    // The start row already there is returned, not the run's start: a row
+    // exactly at the distance does not restart the search.
     EXPECT_EQ(FindIndexFromDistance(ctx, 0.0f, 101, 2), 101);
+    const float at151 = ctx.store.RunData.at(151, ctx.vars.column(ch::DistanceKm));
+    EXPECT_EQ(FindIndexFromDistance(ctx, at151, 151, 2), 151);
 }
 
 TEST_F(LookupsTest, FindTrackMarkerIndexAndFindRunIndex)
@@ -104,4 +107,40 @@ TEST_F(LookupsTest, DeleteAndCopyOnlyTouchActiveChannels)
     DeleteVariableData(ctx, 101, 300, ch::DistanceKm);
     EXPECT_EQ(m.at(151, ctx.vars.column(ch::DistanceKm)), 0.0f);
     EXPECT_NE(m.at(50, ctx.vars.column(ch::DistanceKm)), 0.0f);
+}
+
+TEST_F(LookupsTest, AvVarRaisesRowsBelowOneInTheCallersVariables)
+{
+    AppContext &ctx = t.ctx();
+    const int32_t col = ctx.vars.column(ch::DistanceKm);
+    ctx.store.RunData.at(0, col) = 1000.0f; // row 0 belongs to no run and never counts
+    const struct { int32_t first, last; float mean; int32_t firstAfter, lastAfter; } cases[] = {
+        {0, 3, 0.01f, 1, 3},      // rows 1..3: 0, 0.01, 0.02
+        {-7, -2, 0.0f, 1, 1},     // both raised: row 1 alone
+        {5, 4, 0.0f, 5, 4},       // empty range
+        {100, 101, 0.495f, 100, 101}, // the mean does not care about runs
+        {299, 400, 0.0f, 299, 400},   // past the matrix: the trap gives 0
+    };
+    for (const auto &c : cases) {
+        int32_t first = c.first, last = c.last;
+        EXPECT_FLOAT_EQ(AvVar(ctx, first, last, col), c.mean) << c.first << ".." << c.last;
+        EXPECT_EQ(first, c.firstAfter);
+        EXPECT_EQ(last, c.lastAfter);
+    }
+}
+
+TEST_F(LookupsTest, FindPercentileOfDataStaysInsideOneRun)
+{
+    AppContext &ctx = t.ctx();
+    const int32_t col = ctx.vars.column(ch::DistanceKm);
+    // Run 2's rows 101..201 hold 0..1.00 in steps of 0.01, shuffled.
+    float *d = ctx.store.RunData.column(col);
+    for (int32_t i = 0; i <= 100; ++i)
+        d[101 + (i * 37) % 101] = 0.01f * float(i);
+    EXPECT_FLOAT_EQ(FindPercentileOfData(ctx, 101, 201, col, 0.95f), 0.94f) << "0.95 in single precision";
+    EXPECT_FLOAT_EQ(FindPercentileOfData(ctx, 101, 201, col, 2.0f), 1.0f) << "fraction clipped";
+    EXPECT_EQ(FindPercentileOfData(ctx, 90, 120, col, 0.5f), 0.0f) << "across two runs";
+    EXPECT_EQ(FindPercentileOfData(ctx, 0, 50, col, 0.5f), 0.0f) << "row 0 is in no run";
+    EXPECT_EQ(FindPercentileOfData(ctx, 150, 150, col, 0.5f), 0.0f);
+    EXPECT_EQ(FindPercentileOfData(ctx, 150, 140, col, 0.5f), 0.0f);
 }

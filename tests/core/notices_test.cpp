@@ -70,12 +70,10 @@ TEST(ShowNonModal, DevelopmentModeNeitherAnimatesNorKeepsOnTop)
 {
     TestContext t;
     RecordingProgress &p = t.services().progress;
-    ShowNonModal(t.ctx());
-    EXPECT_FALSE(p.animated); // no clip installed
-    EXPECT_TRUE(p.topMost);
-    t.write("programs/Analysis/Process.avi", "RIFF");
+    // The busy bar stands in for the clip, which the program does not ship.
     ShowNonModal(t.ctx());
     EXPECT_TRUE(p.animated);
+    EXPECT_TRUE(p.topMost);
     t.setInterp(true);
     ShowNonModal(t.ctx());
     EXPECT_FALSE(p.animated);

@@ -4,6 +4,7 @@
 #include "core/ConfigFiles.h"
 #include "support/TestContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,19 @@ void circleRuns(TestContext &t, std::initializer_list<int> laps)
         x[i] = float(50 * std::cos(a));
         y[i] = float(50 * std::sin(a));
     }
+}
+
+// Two runs of the given length with positions active and all zero.
+void twoRuns(TestContext &t, int32_t length)
+{
+    AppContext &ctx = t.ctx();
+    SetConfig(ctx, ctx.paths.AnalysisCfgPath, "Position X [m]", -1);
+    ClearCurrentRun(ctx, true);
+    RunStore &s = ctx.store;
+    s.NumRuns = 2;
+    s.run(1) = {.RunStart = 1, .RunEnd = length, .Length = length};
+    s.run(2) = {.RunStart = length + 1, .RunEnd = 2 * length, .Length = length};
+    ASSERT_TRUE(PreserveRunData(ctx, 2 * length));
 }
 
 } // namespace
@@ -118,19 +132,15 @@ TEST(CheckAllTrackMarkers, NoSegmentJoinsTwoRunsAndTheSkipRestartsPerRun)
 {
     TestContext t;
     AppContext &ctx = t.ctx();
-    SetConfig(ctx, ctx.paths.AnalysisCfgPath, "Position X [m]", -1);
-    ClearCurrentRun(ctx, true);
+    twoRuns(t, 100);
     RunStore &s = ctx.store;
-    s.NumRuns = 2;
-    s.run(1) = {.RunStart = 1, .RunEnd = 100, .Length = 100};
-    s.run(2) = {.RunStart = 101, .RunEnd = 200, .Length = 100};
-    ASSERT_TRUE(PreserveRunData(ctx, 200));
     float *x = s.RunData.column(ctx.vars.column(ch::PositionX));
     float *y = s.RunData.column(ctx.vars.column(ch::PositionY));
-    // Run 1 sits at x = -10, run 2 at x = +10: only the gap between runs would cross x = 0.
+    // Run 1 sits at x = -10, run 2 mostly at x = +1: the segment from run 1's
+    // last row to run 2's first would cross x = 0, but joins two runs.
     for (int i = 1; i <= 100; ++i) { x[i] = -10; y[i] = float(i) * 0.01f; }
     // Run 2 crosses x = 0 at its start (row 101-102) and again 50 rows later.
-    for (int i = 101; i <= 200; ++i) { x[i] = (i == 101 || i == 152) ? -1.0f : 1.0f; y[i] = 0.5f; }
+    for (int i = 101; i <= 200; ++i) { x[i] = (i == 102 || i == 152) ? -1.0f : 1.0f; y[i] = 0.5f; }
     s.TrackMarkers[1] = TrackMarker{0, 0, 0, 1, "Line"};
     CheckAllTrackMarkers(ctx);
     const auto &c = s.TrackMarkers[1].Crossings.items;
@@ -138,6 +148,30 @@ TEST(CheckAllTrackMarkers, NoSegmentJoinsTwoRunsAndTheSkipRestartsPerRun)
     EXPECT_EQ(c[1].Samples.items, std::vector<int32_t>{0});
     EXPECT_EQ(c[2].Count, 1) << "the second crossing lies within 100 rows of the first";
     EXPECT_EQ(c[2].Samples.items, (std::vector<int32_t>{0, 101}));
+}
+
+// After a crossing the next 100 rows are passed over: a crossing exactly 100
+// rows later is not counted, one 101 rows later is.
+TEST(CheckAllTrackMarkers, SkipsExactlyTheHundredRowsAfterACrossing)
+{
+    TestContext t;
+    AppContext &ctx = t.ctx();
+    twoRuns(t, 300);
+    RunStore &s = ctx.store;
+    float *x = s.RunData.column(ctx.vars.column(ch::PositionX));
+    float *y = s.RunData.column(ctx.vars.column(ch::PositionY));
+    // The path changes side of x = 0 between rows i and i + 1 for each i listed.
+    const std::vector<int> sides = {50, 150, 350, 451};
+    for (int i = 1; i <= 600; ++i) {
+        const auto changes = std::count_if(sides.begin(), sides.end(), [i](int at) { return at < i; });
+        x[i] = changes % 2 ? 1.0f : -1.0f;
+        y[i] = 0.5f;
+    }
+    s.TrackMarkers[1] = TrackMarker{0, 0, 0, 1, "Line"};
+    CheckAllTrackMarkers(ctx);
+    const auto &c = s.TrackMarkers[1].Crossings.items;
+    EXPECT_EQ(c[1].Samples.items, (std::vector<int32_t>{0, 50})) << "150 is exactly 100 rows after 50";
+    EXPECT_EQ(c[2].Samples.items, (std::vector<int32_t>{0, 350, 451})) << "451 is 101 rows after 350";
 }
 
 TEST(CheckAllTrackMarkers, ParallelSegmentsAndInactivePositionsCrossNothing)

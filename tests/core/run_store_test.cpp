@@ -97,6 +97,17 @@ TEST(AllocateRunArray, StreamRunsTakeTheirLengthFromThePreScan)
     ASSERT_TRUE(AllocateRunArray(t.ctx(), 1));
     EXPECT_EQ(s.run(1).RunEnd, 500);
     EXPECT_EQ(s.run(1).Length, 500);
+
+    // A file without stream bytes gives a run of only the 0 byte the loader
+    // adds: no rows, whatever the pre-scan would say.
+    s.NumRuns = 2;
+    s.run(2).RawStart = 10;
+    s.run(2).RawEnd = 10;
+    ASSERT_TRUE(PreserveRawData(t.ctx(), 10));
+    ASSERT_TRUE(AllocateRunArray(t.ctx(), 2));
+    EXPECT_EQ(s.run(2).RunStart, 501);
+    EXPECT_EQ(s.run(2).RunEnd, 500);
+    EXPECT_EQ(s.run(2).Length, 0);
 }
 
 TEST(AllocateRunArray, RefusesRowsTheMachineCannotHold)
@@ -107,6 +118,7 @@ TEST(AllocateRunArray, RefusesRowsTheMachineCannotHold)
     t.ctx().hooks.streamLastSampleIndex = [](AppContext &, int32_t) -> int64_t { return 2000000000; };
     RunStore &s = t.ctx().store;
     s.NumRuns = 2;
+    s.run(2).RawEnd = 9;
     const RunRecord before = s.run(2);
     const int32_t rowsBefore = s.RunData.lastRow();
     t.services().system.mem.availableVirtual = 1 << 30;

@@ -51,13 +51,13 @@ const QString kFile = "\"ExternalSerialConversion.dll\"";
 
 } // namespace
 
-TEST(SerialKeysRewritten, ReportedChannelsFirstThenOtherKeysUpToAnEmptyKey)
+TEST(SerialKeysRewritten, ReportedChannelsFirstThenEveryOtherKeyButEmptyOnes)
 {
-    const std::vector<ConfigPair> stored = {{"S:Old", "0"}, {"MappingMode", "0"}, {"S:Oil", "0"},
-                                            {"RunPath", "/runs"}, {"", "x"}, {"Lost", "1"}};
-    const std::vector<ConfigPair> expected = {{"S:Oil", "0"}, {"S:Water", "-1"}, {"MappingMode", "0"},
-                                              {"RunPath", "/runs"}};
-    EXPECT_EQ(serialKeysRewritten(stored, {"Oil", "Water"}), expected);
+    const QByteArray stored = "\"S:Old\",\"0\"\r\n\"MappingMode\",\"0\"\r\nS:Oil , 0\r\n\"RunPath\",\"/runs\"\r\n"
+                              "\"\",\"stray\"\r\n\"Kept\",\"1\"\r\n";
+    EXPECT_EQ(configText(serialKeysRewritten(parseConfigText(stored), {"Oil", "Water"})),
+              "S:Oil , 0\r\n\"S:Water\",\"-1\"\r\n\"MappingMode\",\"0\"\r\n\"RunPath\",\"/runs\"\r\n"
+              "\"Kept\",\"1\"\r\n");
 }
 
 TEST(TestExternalSerialCode, OutcomeAndMessages)

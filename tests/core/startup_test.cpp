@@ -60,23 +60,27 @@ TEST(Main, SystemFileChecksDecideWhetherStartUpGoesOn)
     struct Case {
         const char *what;
         QStringList missing;     // configuration files left out
-        QString readOnly;        // configuration file made read-only
-        bool helpMissing;
+        QString readOnly;        // configuration file made read-only, its keys kept as they are
+        QString help;            // "missing", or "folder": there but not readable
         bool componentFails;
         bool starts;
         QStringList messages;    // every message and question, in order
     };
     const Case cases[] = {
-        {"one missing file", {"Analysis"}, {}, false, false, true, {notFound("TK40_Analysis")}},
-        {"two missing files", {"UserVars", "Car"}, {}, false, false, true,
+        {"one missing file", {"Analysis"}, {}, {}, false, true, {notFound("TK40_Analysis")}},
+        {"two missing files", {"UserVars", "Car"}, {}, {}, false, true,
          {notFound("TK40_Car"), notFound("TK40_UserVars")}},
-        {"read-only vehicle options", {}, "Car", false, false, false,
+        {"read-only analysis options", {}, "Analysis", {}, false, false,
+         {"message: A crutial system file cannot be accessed (TK40_Analysis" + twoBlanks}},
+        {"read-only vehicle options", {}, "Car", {}, false, false,
          {"message: A crutial system file cannot be accessed (TK40_Car" + twoBlanks}},
-        {"read-only user channels", {}, "UserVars", false, false, false,
+        {"read-only user channels", {}, "UserVars", {}, false, false,
          {"message: A crutial system file cannot be accessed (TK40_UserVars), a reboot or re-installation may be required"}},
-        {"missing help file", {}, {}, true, false, false,
+        {"missing help file", {}, {}, "missing", false, false,
          {"message: The system help file cannot be accessed (VelmoraHelp), a reboot or re-installation may be required"}},
-        {"failing component, before the file checks", {"Car"}, {}, false, true, false,
+        {"unreadable help file", {}, {}, "folder", false, false,
+         {"message: The system help file cannot be accessed (VelmoraHelp), a reboot or re-installation may be required"}},
+        {"failing component, before the file checks", {"Car"}, {}, {}, true, false,
          {"ask: An error occoured whilst communicating with \"ExternalSerialConversion.dll\"  "}},
     };
     for (const Case &c : cases) {
@@ -84,10 +88,18 @@ TEST(Main, SystemFileChecksDecideWhetherStartUpGoesOn)
         NoComponent none;
         if (c.componentFails)
             inst.t.ctx().serialConversion = &none;
-        if (!c.readOnly.isEmpty())
-            QFile::setPermissions(inst.path(Installation::configFile("TK40", c.readOnly)), QFileDevice::ReadOwner);
-        if (c.helpMissing)
+        // An "S:" key of a channel the component no longer reports: the
+        // start-up rewrite drops it from a file it may write.
+        const QByteArray keys = "\"S:Gone\",\"0\"\r\n";
+        const QString readOnly = inst.path(Installation::configFile("TK40", c.readOnly));
+        if (!c.readOnly.isEmpty()) {
+            inst.t.write(Installation::configFile("TK40", c.readOnly), keys);
+            QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+        }
+        if (!c.help.isEmpty())
             QFile::remove(inst.path("VelmoraHelp.chm"));
+        if (c.help == "folder")
+            QDir().mkpath(inst.path("VelmoraHelp.chm"));
 
         EXPECT_EQ(inst.start(), c.starts) << c.what;
         EXPECT_EQ(inst.mainShown(), c.starts) << c.what;
@@ -96,6 +108,9 @@ TEST(Main, SystemFileChecksDecideWhetherStartUpGoesOn)
         // Missing files are created by the file checks, which a failed component check never reaches.
         for (const QString &name : c.missing)
             EXPECT_EQ(QFile::exists(inst.path(Installation::configFile("TK40", name))), !c.componentFails) << c.what;
+        if (!c.readOnly.isEmpty()) {
+            EXPECT_EQ(TempDir::read(readOnly), keys) << c.what;
+        }
     }
 }
 

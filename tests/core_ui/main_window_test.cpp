@@ -121,6 +121,22 @@ TEST(frmMain, ItemsWithNothingBehindThemAreDisabled)
     main.changeControl("mnuGraphXYplot", -1, ControlChange::Enable);
     EXPECT_TRUE(main.item("mnuGraphXYplot")->isEnabled());
 
+    // A disabled button's image is faded, also where the image is grey ink
+    // (the run manager's), so it never looks usable.
+    QStringList disabled;
+    for (QAction *button : main.toolbar()->actions()) {
+        const QString id = button->property("ToolbarButtonId").toString();
+        if (!button->isEnabled())
+            disabled << id;
+        const QImage shown = button->icon().pixmap(24, button->isEnabled() ? QIcon::Normal : QIcon::Disabled).toImage();
+        int strongest = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                strongest = std::max(strongest, qAlpha(shown.pixel(x, y)));
+        EXPECT_EQ(strongest > 128, button->isEnabled()) << id.toStdString();
+    }
+    EXPECT_TRUE(disabled.contains("RM") && !disabled.contains("help")) << disabled.join(' ').toStdString();
+
     main.changeControl("MnuExportRaw", -1, ControlChange::Hide);
     EXPECT_FALSE(main.item("MnuExportRaw")->isVisible());
     DisableMainMenus(t.ctx());

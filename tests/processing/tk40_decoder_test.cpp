@@ -332,6 +332,22 @@ TEST_F(Tk40DecoderTest, FixesTooEarlyOrUnusableGiveNoPosition)
     EXPECT_EQ(fixes, 1);
 }
 
+// A block read within 90 rows of the run's start has its fix row before the
+// run: its satellite count fills nothing, so neither the run before nor the
+// rows before the first run are written.
+TEST_F(Tk40DecoderTest, EarlyBlocksFillNoSatelliteCountBeforeTheRun)
+{
+    activate(ctx(), {"Sat Count [-]"});
+    decode(plainRecords(500));
+    Records recs = plainRecords(1000);
+    putGpsBlock(recs, 10, gpsSentence("5130.0000", "N", "00100.0000", "E"));
+    putGpsBlock(recs, 40, gpsSentence("5130.0000", "N", "00100.0000", "E"));
+    decode(recs);
+    const RunStore &s = ctx().store;
+    for (int32_t row = 1; row <= s.run(2).RunEnd; ++row)
+        ASSERT_EQ(value(ctx(), ch::SatCount, row), 0.0f) << row;
+}
+
 TEST_F(Tk40DecoderTest, ProgressAtOneFiveAndEachTenthOfTheRun)
 {
     decode(plainRecords(1000));

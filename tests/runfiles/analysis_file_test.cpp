@@ -1,8 +1,11 @@
 #include "runfiles/AnalysisFile.h"
 
+#include "RunFileFixtures.h"
+#include "common/Cp1252.h"
 #include "common/SafeFile.h"
 #include "core/ConfigFiles.h"
 #include "core/RunStore.h"
+#include "runfiles/LoadDataOps.h"
 #include "runfiles/PackedRecords.h"
 #include "runfiles/ViewBlocks.h"
 #include "support/TestContext.h"
@@ -15,6 +18,7 @@
 #include <memory>
 
 using namespace runfile;
+using fixture::LoadContext;
 
 namespace {
 
@@ -103,15 +107,12 @@ void addPendingWindows(AppContext &ctx)
 
 QByteArray readAll(const QString &path) { return TempDir::read(path); }
 
-void expectSameStore(const AppContext &a, const AppContext &b)
+void expectSameStore(const RunStore &x, const RunStore &y)
 {
-    const RunStore &x = a.store, &y = b.store;
     EXPECT_EQ(x.NumRuns, y.NumRuns);
     EXPECT_TRUE(x.RunInfo == y.RunInfo);
     ASSERT_EQ(x.RawData.byteCount(), y.RawData.byteCount());
     EXPECT_EQ(std::memcmp(x.RawData.data(), y.RawData.data(), size_t(x.RawData.byteCount())), 0);
-    EXPECT_TRUE(a.vars.VarTable == b.vars.VarTable);
-    EXPECT_EQ(a.vars.NumVars, b.vars.NumVars);
     ASSERT_EQ(x.RunData.lastRow(), y.RunData.lastRow());
     ASSERT_EQ(x.RunData.columns(), y.RunData.columns());
     for (int32_t c = 0; c < x.RunData.columns(); ++c)
@@ -122,6 +123,13 @@ void expectSameStore(const AppContext &a, const AppContext &b)
     EXPECT_TRUE(x.HighlightedSections == y.HighlightedSections);
     EXPECT_TRUE(x.SummaryRunList == y.SummaryRunList);
     EXPECT_EQ(x.GpsOrigin, y.GpsOrigin);
+}
+
+void expectSameStore(const AppContext &a, const AppContext &b)
+{
+    expectSameStore(a.store, b.store);
+    EXPECT_TRUE(a.vars.VarTable == b.vars.VarTable);
+    EXPECT_EQ(a.vars.NumVars, b.vars.NumVars);
 }
 
 // Where the items of a saved file begin, from the store it was saved from.
@@ -302,9 +310,9 @@ TEST(AnalysisFile, LoadWritesTheActivationKeys)
             names.insert(ctx.vars.entry(i).Name);
     QSet<QString> keys;
     for (const ConfigPair &p : parseConfigText(text)) {
-        EXPECT_FALSE(p.first.isEmpty()) << "an unnamed channel writes no key";
-        EXPECT_FALSE(keys.contains(p.first)) << p.first.toStdString();
-        keys.insert(p.first);
+        EXPECT_FALSE(p.key.isEmpty()) << "an unnamed channel writes no key";
+        EXPECT_FALSE(keys.contains(p.key)) << p.key.toStdString();
+        keys.insert(p.key);
     }
     EXPECT_TRUE(keys.contains(names)) << "every named channel has its key";
 }
@@ -365,7 +373,19 @@ TEST(AnalysisFile, WindowsReopenCompactedIntoSlots)
     EXPECT_EQ(d->Placement.WindowState, StateMaximised);
 }
 
-TEST(AnalysisFile, DamagedFilesGiveTheNoticeAndAConsistentStore)
+// The offset of field k (RunStart 0, RunEnd 1, RawStart 2, RawEnd 3, Length
+// 4) of run r in a saved file.
+int64_t runField(const AppContext &ctx, int32_t r, int k)
+{
+    int64_t at = offsetsOf(ctx).runInfo;
+    for (int32_t j = 0; j < r; ++j)
+        at += sizeOf(ctx.store.RunInfo[size_t(j)], writeRunRecord);
+    return at + 2 + cp1252::encode(ctx.store.run(r).Name).size() + 4 * k;
+}
+
+// A damaged analysis file is found damaged before anything changes: the
+// user's runs, channels, windows and configuration stay as they were.
+TEST(AnalysisFile, DamagedFilesChangeNothing)
 {
     TestContext t1(Family::TK40);
     fillStore(t1.ctx());
@@ -374,51 +394,135 @@ TEST(AnalysisFile, DamagedFilesGiveTheNoticeAndAConsistentStore)
     ASSERT_TRUE(SaveAllDataToFile(t1.ctx(), path));
     const QByteArray good = readAll(path);
     const Offsets o = offsetsOf(t1.ctx());
-    // Run 1's RunEnd: after the empty record of slot 0, the name "Run 1" and RunStart.
-    const int64_t run1End = o.runInfo + kRunRecordMinSize + 2 + 5 + 4;
+    auto field = [&](int32_t r, int k) { return runField(t1.ctx(), r, k); };
 
     const struct {
         const char *what;
         std::function<void(QByteArray &)> damage;
-        bool storeKept; // the store section is whole, only the windows or the end suffer
     } cases[] = {
-        {"cut in the run records", [](QByteArray &f) { f.truncate(100); }, false},
-        {"cut in the raw data", [&](QByteArray &f) { f.truncate(o.rawBound + 200); }, false},
-        {"cut in the sample matrix", [&](QByteArray &f) { f.truncate(o.runDataBound + 4000); }, false},
-        {"cut in the window blocks", [&](QByteArray &f) { f.truncate(o.views + 300); }, true},
-        {"end marker missing", [](QByteArray &f) { f.chop(4); }, true},
-        {"end marker wrong", [](QByteArray &f) { putI32(f, f.size() - 4, 7577); }, true},
-        {"11 runs", [](QByteArray &f) { putI32(f, 8, 11); }, false},
-        {"negative run count", [](QByteArray &f) { putI32(f, 8, -1); }, false},
-        {"raw bound beyond the file", [&](QByteArray &f) { putI32(f, o.rawBound + 2, 0x7fffffff); }, false},
-        {"negative raw bound", [&](QByteArray &f) { putI32(f, o.rawBound + 2, -5); }, false},
-        {"bound of unknown type", [&](QByteArray &f) { f[qsizetype(o.rawBound)] = 0x05; }, false},
-        {"sample bound beyond the file", [&](QByteArray &f) { putI32(f, o.runDataBound + 2, 0x7fffffff); }, false},
-        {"run ends after the last row", [&](QByteArray &f) { putI32(f, run1End, 1000000); }, false},
-        {"channel column outside the matrix", [&](QByteArray &f) { putI32(f, o.varTable + 10 + 2 + 8 + 2, 500); },
-         false},
-        {"bar chart count beyond the file", [&](QByteArray &f) { putI32(f, o.views + 2, 0x7fffffff); }, true},
+        {"the header alone", [](QByteArray &f) { f = QByteArray::fromHex("981d00000a000000"); }},
+        {"cut in the run records", [](QByteArray &f) { f.truncate(100); }},
+        {"cut in the raw data", [&](QByteArray &f) { f.truncate(o.rawBound + 200); }},
+        {"cut in the sample matrix", [&](QByteArray &f) { f.truncate(o.runDataBound + 4000); }},
+        {"cut in the window blocks", [&](QByteArray &f) { f.truncate(o.views + 300); }},
+        {"end marker missing", [](QByteArray &f) { f.chop(4); }},
+        {"end marker wrong", [](QByteArray &f) { putI32(f, f.size() - 4, 7577); }},
+        {"11 runs", [](QByteArray &f) { putI32(f, 8, 11); }},
+        {"negative run count", [](QByteArray &f) { putI32(f, 8, -1); }},
+        {"raw bound beyond the file", [&](QByteArray &f) { putI32(f, o.rawBound + 2, 0x7fffffff); }},
+        {"negative raw bound", [&](QByteArray &f) { putI32(f, o.rawBound + 2, -5); }},
+        {"bound of unknown type", [&](QByteArray &f) { f[qsizetype(o.rawBound)] = 0x05; }},
+        {"sample bound beyond the file", [&](QByteArray &f) { putI32(f, o.runDataBound + 2, 0x7fffffff); }},
+        {"run ends after the last row", [&](QByteArray &f) { putI32(f, field(3, 1), 1000000); }},
+        {"channel column outside the matrix", [&](QByteArray &f) { putI32(f, o.varTable + 10 + 2 + 8 + 2, 500); }},
+        {"two channels in one column", [&](QByteArray &f) { putI32(f, o.varTable + 10 + 2 + 8 + 2, 1); }},
+        {"bar chart count beyond the file", [&](QByteArray &f) { putI32(f, o.views + 2, 0x7fffffff); }},
+        // The run table must lie as the store keeps it, or the next run
+        // appended would overwrite another run's rows and raw data.
+        {"runs in the wrong order", [&](QByteArray &f) {
+             for (int k = 0; k < 5; ++k) {
+                 const QByteArray one = f.mid(field(1, k), 4), two = f.mid(field(2, k), 4);
+                 f.replace(field(1, k), 4, two);
+                 f.replace(field(2, k), 4, one);
+             }
+         }},
+        {"rows of run 1 copied to run 2", [&](QByteArray &f) {
+             f.replace(field(2, 0), 8, f.mid(field(1, 0), 8));
+             putI32(f, field(2, 4), 300);
+         }},
+        {"raw data of run 1 copied to run 2", [&](QByteArray &f) { f.replace(field(2, 2), 8, f.mid(field(1, 2), 8)); }},
+        {"a gap before run 3", [&](QByteArray &f) { putI32(f, field(3, 0), 452); putI32(f, field(3, 4), 419); }},
+        {"Length not RunEnd - RunStart + 1", [&](QByteArray &f) { putI32(f, field(2, 4), 149); }},
+        {"run 1 not from row 1", [&](QByteArray &f) { putI32(f, field(1, 0), 0); putI32(f, field(1, 4), 301); }},
+        {"run without raw data", [&](QByteArray &f) { putI32(f, field(3, 3), 464); }},
     };
+
+    // The user's own analysis: other runs, another channel set, a window.
+    TestContext t2(Family::TK40);
+    SetConfig(t2.ctx(), t2.ctx().paths.AnalysisCfgPath, "Analogue 1 [V]", -1);
+    ClearCurrentRun(t2.ctx(), true);
+    RunStore &mine = t2.ctx().store;
+    mine.NumRuns = 1;
+    mine.run(1) = RunRecord{QStringLiteral("Mine"), 1, 50, 0, 59, 50};
+    ASSERT_TRUE(PreserveRawData(t2.ctx(), 59));
+    ASSERT_TRUE(PreserveRunData(t2.ctx(), 50));
+    mine.RunData.at(20, 1) = 4.5f;
+    t2.ctx().windows.GraphWindows.slot(1).Free = false;
+    const RunStore before = mine;
+    const ChannelTable varsBefore = t2.ctx().vars;
+    const QByteArray configBefore = readAll(t2.ctx().paths.AnalysisCfgPath);
+    ASSERT_EQ(storeFault(t2.ctx()), QString());
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QByteArray file = good;
         c.damage(file);
         const QString damaged = t1.write("damaged.run", file);
-        TestContext t2(Family::TK40);
+        t2.prompts().shown.clear();
         EXPECT_FALSE(LoadProcessedDataFromFile(t2.ctx(), damaged));
         EXPECT_EQ(t2.prompts().texts(), QStringList{kLoadError});
-        const RunStore &s = t2.ctx().store;
-        if (c.storeKept) {
-            expectSameStore(t1.ctx(), t2.ctx());
-        } else {
-            // As ClearCurrentRun leaves it.
-            EXPECT_EQ(s.NumRuns, 0);
-            EXPECT_EQ(s.RawData.upper(), 1);
-            EXPECT_EQ(s.RunData.lastRow(), 1);
-            EXPECT_TRUE(s.RunInfo[1] == RunRecord{});
-            EXPECT_EQ(t2.ctx().vars.entry(ch::EngineSpeed).Active, false) << "no activation key was written";
-        }
+        expectSameStore(before, mine);
+        EXPECT_TRUE(t2.ctx().vars.VarTable == varsBefore.VarTable);
+        EXPECT_EQ(t2.ctx().vars.NumVars, varsBefore.NumVars);
+        EXPECT_EQ(readAll(t2.ctx().paths.AnalysisCfgPath), configBefore) << "no activation key was written";
+        EXPECT_FALSE(t2.ctx().windows.GraphWindows.slot(1).Free) << "the windows stay open";
     }
+}
+
+// A run of no rows (four KM60 records give none) beside a real one saves,
+// loads back unprocessed, and the next run appended goes after both.
+TEST(AnalysisFile, RunWithoutRowsLoadsBack)
+{
+    using fixture::recordFile;
+    LoadContext t1(Family::KM60);
+    LoadDataFromFile(t1.ctx(), t1.file("real.run", recordFile(KM60Raw, 120, 1)));
+    LoadDataFromFile(t1.ctx(), t1.file("tiny.run", recordFile(KM60Raw, 4, 2)));
+    ASSERT_EQ(t1.ctx().store.NumRuns, 2);
+    ASSERT_EQ(t1.ctx().store.run(2).Length, 0);
+    const QString path = t1.root() + "/both.run";
+    ASSERT_TRUE(SaveAllDataToFile(t1.ctx(), path));
+
+    LoadContext t2(Family::KM60);
+    ASSERT_TRUE(LoadProcessedDataFromFile(t2.ctx(), path));
+    EXPECT_TRUE(t2.prompts().texts().isEmpty());
+    expectSameStore(t1.ctx().store, t2.ctx().store);
+    EXPECT_EQ(storeFault(t2.ctx()), QString());
+
+    const RunStore loaded = t2.ctx().store;
+    LoadDataFromFile(t2.ctx(), t2.file("third.run", recordFile(KM60Raw, 60, 3)));
+    const RunStore &s = t2.ctx().store;
+    ASSERT_EQ(s.NumRuns, 3);
+    EXPECT_EQ(s.run(3).RunStart, s.run(1).RunEnd + 1);
+    EXPECT_EQ(s.run(3).RawStart, s.run(2).RawEnd + 1);
+    EXPECT_EQ(std::memcmp(s.RawData.data(), loaded.RawData.data(), size_t(loaded.RawData.byteCount())), 0);
+    for (int32_t c = 0; c < s.RunData.columns(); ++c)
+        EXPECT_EQ(std::memcmp(s.RunData.column(c), loaded.RunData.column(c), size_t(loaded.RunData.lastRow() + 1) * 4), 0);
+    EXPECT_EQ(storeFault(t2.ctx()), QString());
+}
+
+// A save killed at any moment leaves the target complete or absent: a new
+// target does not exist until the file is whole.
+TEST(AnalysisFile, NewTargetAppearsOnlyWhenWhole)
+{
+    TestContext t(Family::TK40);
+    fillStore(t.ctx());
+    const QString path = t.root() + "/new.run";
+    bool existedDuringSave = true;
+    struct Watcher : FakeWindow {
+        const QString *path = nullptr;
+        bool *seen = nullptr;
+        std::any viewState() const override
+        {
+            *seen = QFile::exists(*path);
+            return TrackMapViewState{};
+        }
+    } watcher;
+    watcher.path = &path;
+    watcher.seen = &existedDuringSave;
+    t.ctx().windows.registerWindow(QStringLiteral("frmTrackMap"), &watcher);
+    ASSERT_TRUE(SaveAllDataToFile(t.ctx(), path));
+    EXPECT_FALSE(existedDuringSave);
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST(AnalysisFile, FailedSaveSaysSoAndWritesNothing)

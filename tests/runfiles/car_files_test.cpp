@@ -79,6 +79,9 @@ TEST_F(CarFiles, SaveCopiesTheOptionsAndAsksBeforeReplacing)
     const QString ask = "ask: The specified file will be over written, are you sure?";
     EXPECT_EQ(t.prompts().shown,
               (QStringList{"save: Save Car Details To Disk", ask, "save: Save Car Details To Disk", ask}));
+    // That question is the only one: the save dialog asks none of its own.
+    for (const FileDialogSpec &dialog : t.prompts().saveDialogs)
+        EXPECT_FALSE(dialog.confirmOverwrite);
 }
 
 TEST_F(CarFiles, SaveToALockedFileAsksForAnotherName)

@@ -1,6 +1,7 @@
 #include "runfiles/LoadDataOps.h"
 
 #include "RunFileFixtures.h"
+#include "runfiles/AnalysisFile.h"
 #include "core/Notices.h"
 #include "core/Refresh.h"
 
@@ -198,9 +199,7 @@ TEST(LoadCheckPass, RefusesBeforeAnythingChanges)
         {"huge count", {hex("981D0000 01000000 FFFFFF7F") + QByteArray(64, 1)}, "f0 is not a recognised run file"},
         {"no count", {hex("981D0000 CA000000")}, "f0 is not a recognised run file"},
         {"one byte short", {oneShort}, "f0 is not a recognised run file"},
-        {"one byte long", {recordFile(runfile::TK40Raw, 30) + 'x'}, "f0 is not a recognised run file"},
         {"truncated", {truncatedStream}, "f0 is not a recognised run file"},
-        {"empty stream", {hex("981D0000 C8000000")}, "f0 is not a recognised run file"},
         {"summary bound past the end", {hex("981D0000 65000000 FFFFFF7F 0102")}, "f0 is not a recognised run file"},
         {"summary bound negative", {hex("981D0000 65000000 FFFFFFFF")}, "f0 is not a recognised run file"},
     };
@@ -337,7 +336,19 @@ TEST(LoadSummaryRuns, OverwriteQuestionWhileRunsAreLoaded)
 TEST(LoadAnalysisFiles, GoThroughTheirHookOrAreRefusedWithANotice)
 {
     LoadContext t(Family::TK7);
-    const QString analysis = t.file("whole.run", hex("981D0000 07000000 01000000"));
+    const QString analysis = t.file("whole.run", {});
+    ASSERT_TRUE(SaveAllDataToFile(t.ctx(), analysis));
+    t.menus.clear();
+
+    // A damaged analysis file is refused by the check pass, before the
+    // question whether to overwrite what is loaded.
+    QByteArray cut = TempDir::read(analysis);
+    cut.chop(1);
+    t.prompts().openResults = {{t.file("cut.run", cut)}};
+    LoadDataFromFile(t.ctx(), QString());
+    EXPECT_EQ(t.prompts().shown, (QStringList{"open: Load A Run From Disk", "notice: cut is not a recognised run file",
+                                              "open: Load A Run From Disk"}));
+    t.prompts().shown.clear();
 
     LoadDataFromFile(t.ctx(), analysis);
     EXPECT_EQ(t.prompts().texts(),
@@ -350,6 +361,28 @@ TEST(LoadAnalysisFiles, GoThroughTheirHookOrAreRefusedWithANotice)
     };
     LoadDataFromFile(t.ctx(), analysis);
     EXPECT_EQ(loaded, QStringList{analysis});
+}
+
+// Readers stop at the end of their data; a stream file may hold none.
+TEST(LoadRawRuns, BytesAfterTheDataAreIgnoredAndAnEmptyStreamHasNoRows)
+{
+    LoadContext t(Family::TK40);
+    LoadDataFromFile(t.ctx(), t.file("longer.run", recordFile(runfile::TK40Raw, 30, 4) + "left over"));
+    ASSERT_EQ(t.ctx().store.NumRuns, 1);
+    EXPECT_EQ(storedRecords(t.ctx().store, 0, 30), QByteArray(reinterpret_cast<const char *>(records(30, 4).data()), 240));
+    EXPECT_EQ(t.ctx().store.run(1).Length, 30);
+
+    LoadContext s(Family::TK7);
+    LoadDataFromFile(s.ctx(), s.file("first.run", streamFile(runfile::TK7Raw, 40)));
+    LoadDataFromFile(s.ctx(), s.file("empty.run", hex("981D0000 C8000000")));
+    LoadDataFromFile(s.ctx(), s.file("third.run", streamFile(runfile::TK7Raw, 40)));
+    ASSERT_EQ(s.ctx().store.NumRuns, 3);
+    const RunRecord &empty = s.ctx().store.run(2);
+    EXPECT_EQ(empty.RawEnd, empty.RawStart) << "only the 0 byte the loader adds";
+    EXPECT_EQ(empty.Length, 0);
+    EXPECT_EQ(s.ctx().store.run(3).RunStart, s.ctx().store.run(1).RunEnd + 1);
+    EXPECT_EQ(storeFault(s.ctx()), QString());
+    EXPECT_EQ(s.prompts().texts(), QStringList{});
 }
 
 // A raw reader called directly refuses damage itself, and the store is put

@@ -96,7 +96,6 @@ TEST(RecordRunFile, RefusesBadCountsLengthsAndHeaders)
         {"negative count", hex("981D0000 01000000 FFFFFFFF"), ReadError::BadCount},
         {"huge count", hex("981D0000 01000000 FFFFFF7F 0102030405060708"), ReadError::BadLength},
         {"one byte short", oneShort, ReadError::BadLength},
-        {"one byte long", recordFileByOffsets(TK40Raw, 3) + '\0', ReadError::BadLength},
         {"no count", hex("981D0000 01000000"), ReadError::BadCount},
         {"stream code", recordFileByOffsets(TK7Raw, 3), ReadError::WrongKind},
         {"unknown code", recordFileByOffsets(3, 3), ReadError::UnknownCode},
@@ -127,9 +126,22 @@ TEST(StreamRunFile, IsTheHeaderAndTheBytesWithoutCount)
     EXPECT_EQ(readStreamRun(encodeStreamRun(KW60Raw, big)).stream, big);
 }
 
-TEST(StreamRunFile, RefusesEmptyStreamAndOtherKinds)
+// Readers stop at the end of their data: a shorter run saved over a longer
+// file by another writer leaves bytes after it.
+TEST(RecordRunFile, IgnoresBytesAfterItsData)
 {
-    EXPECT_EQ(readStreamRun(hex("981D0000 C9000000")).error, ReadError::EmptyStream);
+    const QByteArray file = recordFileByOffsets(TK40Raw, 3);
+    const RecordRun run = readRecordRun(file + hex("0102030405"));
+    ASSERT_TRUE(run.ok());
+    EXPECT_EQ(run.records, readRecordRun(file).records);
+    EXPECT_EQ(run.rawHeader, readRecordRun(file).rawHeader);
+}
+
+TEST(StreamRunFile, TakesAnEmptyStreamRefusesOtherKinds)
+{
+    const StreamRun empty = readStreamRun(hex("981D0000 C9000000"));
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty.stream.isEmpty());
     EXPECT_EQ(readStreamRun(hex("981D0000 01000000 01000000")).error, ReadError::WrongKind);
     EXPECT_EQ(readStreamRun(hex("981D")).error, ReadError::NotRunFile);
 }

@@ -93,10 +93,11 @@ TEST(SaveRawRuns, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(t.prompts().texts(), QStringList{kLocked});
     EXPECT_EQ(t.menus, (QStringList{"disable", "enable"}));
 
-    // A new path of that kind is not left behind empty.
-    const QString fresh = t.root() + "/runs/" + QString(250, 'm') + ".run";
+    // A path that cannot be made is reported and nothing is left behind.
+    const QString fresh = t.root() + "/no-such-folder/run.run";
     EXPECT_FALSE(SaveRawDataToFile(t.ctx(), 1, fresh));
     EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(t.prompts().texts(), (QStringList{kLocked, kLocked}));
 }
 
 TEST(SaveRawRuns, RefusesRunsNotInTheStore)
@@ -152,4 +153,17 @@ TEST(SaveDataToFile, EverythingGoesToTheAnalysisFileWriter)
     t.prompts().saveResults = {target};
     SaveDataToFile(t.ctx(), 0);
     EXPECT_EQ(written, QStringList{target});
+}
+
+// The "*.run" filter would hide a file saved without the suffix.
+TEST(SaveDataToFile, NameTypedWithoutSuffixGetsRun)
+{
+    LoadContext t(Family::TK40);
+    load(t, t.file("run.run", recordFile(runfile::TK40Raw, 10)));
+    t.prompts().saveResults = {t.root() + "/runs/lap", t.root() + "/runs/lap.old"};
+    ASSERT_TRUE(SaveDataToFile(t.ctx(), 1));
+    ASSERT_TRUE(SaveDataToFile(t.ctx(), 1));
+    EXPECT_TRUE(QFileInfo::exists(t.root() + "/runs/lap.run"));
+    EXPECT_TRUE(QFileInfo::exists(t.root() + "/runs/lap.old"));
+    EXPECT_FALSE(QFileInfo::exists(t.root() + "/runs/lap"));
 }

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,45 @@ TEST(RunTool, RefusedFileGivesTheNoticeAndAFailingStatus)
 
     EXPECT_EQ(run({"--csv"}).status, 2);
     EXPECT_EQ(run({"--build", "<tk40>"}).status, 2);
+}
+
+// Each path the open dialog would not offer gets its own message, and when
+// nothing loads no output file is written.
+TEST(RunTool, PathsThatAreNotRunFilesAreToldApartAndNothingIsWritten)
+{
+    TempDir dir;
+    const QString good = tk40Run(dir, "good.run", 100);
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("pipe.run")).constData(), 0600), 0);
+    const QString csv = dir.file("out.csv"), saved = dir.file("out.run");
+    const struct {
+        QString path;
+        QByteArray message;
+    } cases[] = {
+        {dir.file("missing.run"), ": File specified at the command line cannot be found"},
+        {dir.path(), " is a folder, not a run file"},
+        {dir.file("pipe.run"), " is not a file"},
+        {dir.write("bad.run", "not a run"), "bad is not a recognised run file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Result r = run({"--build", "<tk40>", "--csv", csv, "--save", saved, good, c.path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(csv));
+        EXPECT_FALSE(QFile::exists(saved));
+    }
+}
+
+TEST(RunTool, UnreadableFileIsToldApart)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a privileged process reads any file";
+    TempDir dir;
+    const QString locked = tk40Run(dir, "locked.run", 10);
+    QFile::setPermissions(locked, {});
+    const Result r = run({"--build", "<tk40>", locked});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(" cannot be read: ")) << r.err.toStdString();
 }
 
 TEST(RunTool, NoProcessLeavesTheRowsReservedButEmpty)

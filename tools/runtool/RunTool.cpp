@@ -174,6 +174,30 @@ QByteArray csvText(const AppContext &ctx)
     return text;
 }
 
+// Missing files, folders, other things that are not files, and files that
+// cannot be opened, each with its own message. True when every path names a
+// file that can be read.
+bool filesCanBeChosen(const QStringList &files, FILE *err)
+{
+    bool all = true;
+    for (const QString &path : files) {
+        const QFileInfo info(path);
+        QFile file(path);
+        if (!info.exists())
+            std::fprintf(err, "runtool: %s: File specified at the command line cannot be found\n", qPrintable(path));
+        else if (info.isDir())
+            std::fprintf(err, "runtool: %s is a folder, not a run file\n", qPrintable(path));
+        else if (!info.isFile()) // a device, pipe or socket
+            std::fprintf(err, "runtool: %s is not a file\n", qPrintable(path));
+        else if (!file.open(QIODevice::ReadOnly))
+            std::fprintf(err, "runtool: %s cannot be read: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        else
+            continue;
+        all = false;
+    }
+    return all;
+}
+
 // Waits on the clock sleep instead of spinning; there are no windows to serve.
 class SleepingPump : public EventPump {
 public:
@@ -289,14 +313,22 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
     setFamilyPaths(ctx.paths, ctx.flags, configDir);
     prepareConfiguration(ctx);
 
+    // The open dialog offers only files that exist and can be read; each
+    // other path is told apart here, and then nothing is loaded.
+    if (!filesCanBeChosen(o.files, err))
+        return 1;
+
     installRunFileHooks(ctx);
     installProcessingHooks(ctx);
     installTrackHooks(ctx);
     installAnalysisFileHooks(ctx);
-    bool analysisLoaded = true;
+    int analysisFiles = 0, analysisFilesLoaded = 0;
     if (auto load = ctx.hooks.LoadAnalysisFile) {
-        ctx.hooks.LoadAnalysisFile = [load, &analysisLoaded](AppContext &c, const QString &f) {
-            return analysisLoaded = load(c, f) && analysisLoaded;
+        ctx.hooks.LoadAnalysisFile = [&, load](AppContext &c, const QString &f) {
+            ++analysisFiles;
+            const bool loaded = load(c, f);
+            analysisFilesLoaded += loaded;
+            return loaded;
         };
     }
 
@@ -320,14 +352,24 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
         scripted.prompts.defaultAnswer = o.process ? Answer::Yes : Answer::No;
         scripted.prompts.openResults.push_back(o.files);
         const int32_t runsBefore = ctx.store.NumRuns;
+        const size_t summariesBefore = ctx.store.SummaryRunList.size();
         LoadDataFromFile(ctx, QString());
 
         for (const QString &text : scripted.prompts.texts())
             std::fprintf(err, "%s\n", qPrintable(text));
-        // A refused choice reopens the dialog; a refused file adds nothing.
+        // A choice is of one kind. A refused choice reopens the dialog and
+        // loads nothing; a refused file adds nothing.
         const bool reopened = scripted.prompts.shown.filter(QStringLiteral("open: ")).size() > 1;
-        const bool nothingAdded = ctx.store.NumRuns == runsBefore && ctx.store.SummaryRunList.size() <= 1;
-        if (reopened || !analysisLoaded || nothingAdded) {
+        const qsizetype loaded =
+            reopened ? 0
+            : analysisFiles > 0
+                ? analysisFilesLoaded
+                : (ctx.store.NumRuns - runsBefore) + qsizetype(ctx.store.SummaryRunList.size() - summariesBefore);
+        if (loaded == 0) {
+            std::fprintf(err, "runtool: no file was loaded, nothing is written\n");
+            return 1;
+        }
+        if (loaded < o.files.size()) {
             std::fprintf(err, "runtool: not every file was loaded\n");
             status = 1;
         }

@@ -182,5 +182,24 @@ QIcon toolbarIcon(const QString &id)
         g.setFont(f);
         g.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
     }
-    return QIcon(pm);
+    g.end();
+    QIcon icon(pm);
+    icon.addPixmap(disabledPicture(pm), QIcon::Disabled);
+    return icon;
+}
+
+QPixmap disabledPicture(const QPixmap &picture)
+{
+    // The style's own disabled image is only grey, which leaves the images
+    // drawn in grey ink (print, table, run manager) looking usable. Faded
+    // to a third and lightened, every image reads as unusable.
+    QImage img = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int grey = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 3);
+        }
+    }
+    return QPixmap::fromImage(img);
 }

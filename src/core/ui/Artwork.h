@@ -14,5 +14,8 @@ QPixmap bannerPicture(const QSize &size);
 QPixmap firstRunPicture(const QSize &size);
 // The please-wait window's hourglass.
 QPixmap hourglassPicture(int side);
-// The toolbar image of a button by its identifying text.
+// The toolbar image of a button by its identifying text, with its faded
+// image for when the button cannot be used.
 QIcon toolbarIcon(const QString &buttonId);
+// A picture as a disabled control shows it: grey, light and faded.
+QPixmap disabledPicture(const QPixmap &picture);

@@ -87,7 +87,17 @@ QString QtPrompts::saveFile(const FileDialogSpec &dialog)
     QString start = dialog.folder;
     if (!dialog.fileName.isEmpty())
         start = start.isEmpty() ? dialog.fileName : start + QLatin1Char('/') + dialog.fileName;
-    return QFileDialog::getSaveFileName(promptOwner(), dialog.title, start, dialog.filter);
+    // The dialog itself adds the suffix, so that its question before an
+    // existing file is replaced names the file that will be written.
+    QFileDialog box(promptOwner(), dialog.title, start, dialog.filter);
+    box.setObjectName(QStringLiteral("SaveDialog"));
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setDefaultSuffix(dialog.defaultSuffix);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.confirmOverwrite);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return {};
+    return withDefaultSuffix(box.selectedFiles().constFirst(), dialog.defaultSuffix);
 }
 
 QString QtPrompts::chooseFolder(const QString &title, const QString &start)
