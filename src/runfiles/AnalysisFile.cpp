@@ -124,8 +124,9 @@ public:
     }
     const QByteArray &bytes() const { return m_bytes; }
 
-    // Reads n bytes at the given offset into `to`; false when the file
-    // holds fewer (it changed since the check) or cannot be read.
+    // Reads n bytes at the given offset into `to` (pread: the position
+    // stays); false when the file holds fewer (it changed since the check)
+    // or cannot be read.
     bool readAt(int64_t offset, void *to, int64_t n)
     {
         char *out = static_cast<char *>(to);
@@ -138,6 +139,31 @@ public:
             out += got;
             offset += got;
             n -= got;
+        }
+        return true;
+    }
+
+    // Reads the raw data's eight column blocks of the given rows, the first
+    // at offset, into records (byte k of a record from block k), a stretch
+    // of rows at a time through a buffer that stays in the processor's
+    // cache, so the blocks are never held whole.
+    bool readRecords(int64_t offset, int64_t rows, void *records)
+    {
+        constexpr int64_t kStretch = int64_t(1) << 15;
+        MappedArray<char> buffer;
+        if (!buffer.resize(static_cast<size_t>(8 * std::min(rows, kStretch))))
+            throw std::bad_alloc();
+        char *out = static_cast<char *>(records);
+        for (int64_t first = 0; first < rows; first += kStretch) {
+            const int64_t n = std::min(kStretch, rows - first);
+            const char *columns[8];
+            for (int k = 0; k < 8; ++k) {
+                char *to = buffer.data() + k * n;
+                if (!readAt(offset + k * rows + first, to, n))
+                    return false;
+                columns[k] = to;
+            }
+            columnsToRows(columns, n, out + 8 * first);
         }
         return true;
     }
@@ -375,26 +401,6 @@ std::optional<AnalysisContents> checkAnalysisFile(const QByteArray &bytes, RawLa
     return c;
 }
 
-// Reads the raw data's 8 column blocks into records, a stretch of rows at a
-// time through a small buffer, so the blocks are never held whole.
-bool readRawRecords(FileBytes &file, int64_t offset, int64_t rows, char *records)
-{
-    constexpr int64_t kStretch = int64_t(1) << 16;
-    std::vector<char> buffer(static_cast<size_t>(8 * std::min(rows, kStretch)));
-    for (int64_t first = 0; first < rows; first += kStretch) {
-        const int64_t n = std::min(kStretch, rows - first);
-        const char *columns[8];
-        for (int k = 0; k < 8; ++k) {
-            char *to = buffer.data() + k * n;
-            if (!file.readAt(offset + k * rows + first, to, n))
-                return false;
-            columns[k] = to;
-        }
-        columnsToRows(columns, n, records + 8 * first);
-    }
-    return true;
-}
-
 // Puts a checked store section in place of the store, which ClearCurrentRun
 // has just emptied: the large arrays read from the file straight into the
 // store's own memory. False when their memory cannot be had or the file no
@@ -408,7 +414,7 @@ bool installStore(AppContext &ctx, const StoreSection &s, FileBytes &file)
         return false;
     const int64_t rawRows = int64_t(s.rawUpper) + 1;
     char *raw = reinterpret_cast<char *>(st.RawData.data());
-    if (layout == RawLayout::Records ? !readRawRecords(file, s.rawOffset, rawRows, raw)
+    if (layout == RawLayout::Records ? !file.readRecords(s.rawOffset, rawRows, raw)
                                      : !file.readAt(s.rawOffset, raw, rawRows))
         return false;
 
