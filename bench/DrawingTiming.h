@@ -26,13 +26,14 @@ struct ChildApplication {
     }
 };
 
-// Draws with paint(surface) into a fresh width x height image and returns the
-// seconds taken; the picture is kept in *keep when given.
+// Makes a fresh width x height image, as a window does when it opens or its
+// size changes, draws into it with paint(surface) and returns the seconds
+// taken by both; the picture is kept in *keep when given.
 template <class Paint>
 double timeDrawing(int width, int height, Paint paint, QImage *keep = nullptr)
 {
-    draw::ImageSurface surface(width, height);
     const auto t0 = Clock::now();
+    draw::ImageSurface surface(width, height);
     paint(surface);
     const QImage &image = surface.image();
     const double t = since(t0);
