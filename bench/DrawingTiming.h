@@ -12,13 +12,15 @@
 
 namespace bench {
 
-// A sample's own application, made in its child process: a process forks
-// before Qt starts any thread.
+// A sample's own application (QGuiApplication, or QApplication where a
+// printer needs it), made in its child process: a process forks before Qt
+// starts any thread.
+template <class App = QGuiApplication>
 struct ChildApplication {
     int argc = 1;
     char name[32] = {};
     char *argv[2] = {name, nullptr};
-    std::optional<QGuiApplication> app;
+    std::optional<App> app;
     explicit ChildApplication(const char *program)
     {
         std::strncpy(name, program, sizeof name - 1);

@@ -61,7 +61,7 @@ void drawMillion(int samples)
     box.B = 500;
 
     const auto results = bench::measure<kFigures>(samples, Limit, size_t(128) << 20, [&](int sample) {
-        bench::ChildApplication app("graph_bench");
+        bench::ChildApplication<> app("graph_bench");
         std::array<double, kFigures> f{};
         QImage picture;
         auto data = [&](draw::ImageSurface &s) { DrawData(s, box, a, points, {}, 0, true, false); };
@@ -94,7 +94,7 @@ void regenerate(int samples)
     const int channels[] = {ch::Time, ch::AccelLong, ch::AccelLat, ch::EngineSpeed, ch::SpeedKph, ch::DistanceKm};
 
     const auto results = bench::measure<kFigures>(samples, Limit, size_t(128) << 20, [&](int) {
-        bench::ChildApplication app("graph_bench");
+        bench::ChildApplication<> app("graph_bench");
         BenchContext b(dir.path(), Family::TK40);
         AppContext &ctx = *b.ctx;
         ChannelTable &vars = ctx.vars;

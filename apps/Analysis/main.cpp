@@ -12,6 +12,8 @@
 #include "core/ui/QtStartup.h"
 #include "core/ui/frmSetActiveVariables.h"
 #include "graphs/ui/GraphWindows.h"
+#include "graphs/ui/PrintingWindows.h"
+#include "graphs/ui/QtPrinterBackend.h"
 #include "processing/ProcessDriver.h"
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
@@ -155,6 +157,9 @@ int main(int argc, char *argv[])
     addTrackWindows(parts);
     installGraphWindows(ctx, parts);
     installTrackMapWindow(ctx, parts);
+    // The printer and its settings, kept while the program runs.
+    QtPrinterBackend printer;
+    installPrinting(parts, printer);
 
     QtStartupWindows windows(ctx, parts);
     // The start-up notices must not end the program as the last window closes.

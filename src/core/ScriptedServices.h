@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Scripted stand-ins for the interactive services: they record what the user
@@ -89,7 +90,14 @@ class CountingEventPump : public EventPump {
 public:
     int yields = 0;
     int idles = 0;
-    void yield() override { ++yields; }
+    // Runs at every yield, as the events a real pump would deliver.
+    std::function<void()> onYield;
+    void yield() override
+    {
+        ++yields;
+        if (onYield)
+            onYield();
+    }
     void idle(int) override { ++idles; ++yields; }
 };
 

@@ -92,6 +92,9 @@ public:
     void Form_Unload(const ManagedWindow *window);
     // Drops the zoom history.
     void ClearZoomLevels();
+    // The graph on the printer's page as the window last computed it, whatever
+    // tab shows: the print commands have begun the document and end it.
+    void GenerateHardcopy(draw::DrawSurface &printer);
 
     // Settings as an analysis file keeps them (placement is the window's),
     // and back without running any handler.

@@ -51,6 +51,7 @@ private:
     void bindChannels();
     void timeStamp(const uint8_t *payload, int64_t pos);
     void holdFromRowBefore();
+    void plainSpeedChannels();
     void packet(const PacketWalker::Step &step, const uint8_t *payload);
     bool markerValid() const { return markerRow > 0 && row - markerRow >= 1 && row - markerRow <= kGpsWindow; }
     void position(const uint8_t *payload);
@@ -127,6 +128,17 @@ void Tk7Run::holdFromRowBefore()
     for (float *c : held)
         if (c[row] == 0)
             c[row] = c[row - 1];
+}
+
+// Clearing a run's rows marks every speed row -1 for the GPS speed step,
+// which does not follow this decoder in KW60 builds: there the speed input
+// is the speed, so its rows start at 0 and hold from the row before as every
+// other channel's do. Otherwise a row whose speed packet was damaged would
+// show -1 km/h.
+void Tk7Run::plainSpeedChannels()
+{
+    for (Out out : {kph, mph})
+        std::replace(out, out + last + 1, -1.0f, 0.0f);
 }
 
 void Tk7Run::timeStamp(const uint8_t *payload, int64_t pos)
@@ -294,6 +306,8 @@ void Tk7Run::decode()
         bindChannels();
         last = int64_t(run.RunEnd) - run.RunStart;
         progress = DecodeProgress(run.Length);
+        if (!tk7Build)
+            plainSpeedChannels();
     } else {
         ctx.DebugLog(QStringLiteral("Run ") + QString::number(runNo) + QStringLiteral(" has no rows to decode into"));
         last = -1; // every row is outside: the stream is only counted

@@ -16,7 +16,7 @@ class BinaryWriter;
 // view-state structure per kind of window, and its view block, a fixed run of
 // TaggedValues. The windows hand these structures out and take them back
 // through ManagedWindow::viewState and applyViewState; the blocks know no
-// window. Subsystem 5 stores user graphs with the same graph and bar chart
+// window. The user graph files store graphs with the same graph and bar chart
 // blocks, one value per record, through the ...BlockValues functions.
 //
 // Member names are the names of the windows' controls and public members.

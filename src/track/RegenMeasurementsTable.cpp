@@ -64,6 +64,11 @@ int32_t stretchEnd(const Crossings &E, int32_t start)
     return E(q);
 }
 
+// A cell's value to 4 significant digits. A value that is no number (a
+// channel holding infinity or NaN, a statistic over it) leaves its cell
+// empty: FormToSD refuses it, and the refusal would end the whole rebuild.
+QString cellText(float value) { return std::isfinite(value) ? kv::FormToSD(value, 4) : QString(); }
+
 QString lapDuration(float seconds) { return QString::number(double(seconds), 'f', 2) + QLatin1Char('s'); }
 
 class Engine {
@@ -250,13 +255,13 @@ private:
             if (start < L(j) || start >= L(j + 1))
                 continue;
             if (valueOf) {
-                m_grid.setText(row, i, kv::FormToSD(x[start], 4));
+                m_grid.setText(row, i, cellText(x[start]));
                 continue;
             }
             const int32_t end = stretchEnd(E, start);
             if (!(start < end && end <= L(L.count)))
                 continue;
-            m_grid.setText(row, i, kv::FormToSD(CalcRunStat(m_ctx, start, end, d.Kind, column), 4));
+            m_grid.setText(row, i, cellText(CalcRunStat(m_ctx, start, end, d.Kind, column)));
             request(row, i, start, end, d.Kind, d.Variable, i, p, r);
         }
     }
@@ -268,7 +273,7 @@ private:
         const int32_t base = m_offset[size_t(r - 1)];
         if (d.Kind == kValueOf) {
             for (int32_t p = 1; p <= S.count; ++p)
-                m_grid.setText(base + p - 1, i, kv::FormToSD(x[S(p)], 4));
+                m_grid.setText(base + p - 1, i, cellText(x[S(p)]));
             return;
         }
         if (S.count < 1 || E.count < 1)
@@ -279,7 +284,7 @@ private:
             if (start >= end)
                 continue;
             const int32_t row = base + p - 1;
-            m_grid.setText(row, i, kv::FormToSD(CalcRunStat(m_ctx, start, end, d.Kind, column), 4));
+            m_grid.setText(row, i, cellText(CalcRunStat(m_ctx, start, end, d.Kind, column)));
             request(row, i, start, end, d.Kind, d.Variable, i, p, r);
         }
     }

@@ -206,6 +206,11 @@ public:
     // The map's picture.
     void ReDraw();
     void CompressData();
+    // The map on the printer's page: the view as on the screen, enlarged so
+    // that the map area fills the page, every sample of the displayed runs,
+    // the colour strip and the scale bar near the lower right corner. The
+    // print commands have begun the document and end it.
+    void GenerateHardcopy(draw::DrawSurface &printer);
 
     // Marker editing with the mouse.
     void AddNewNode_Click();

@@ -1,9 +1,9 @@
 #include "GraphWindowsFixture.h"
 #include "common/drawing/PainterSurface.h"
+#include "common/drawing/PrintableWindow.h"
 #include "common/drawing/ui/PictureBox.h"
 #include "core/Refresh.h"
 #include "core/ui/frmMain.h"
-#include "graphs/PrintableWindow.h"
 #include "graphs/ui/GraphWindows.h"
 #include "graphs/ui/frmHistoGraph.h"
 #include "runfiles/AnalysisWindows.h"
@@ -187,7 +187,7 @@ TEST_F(BarChartWindowTest, AChartPrintsItselfOnAPdfPrinter)
     frmHistoGraph *c = charts().at(0);
     c->chart().settings.DisplayVar.setOnly("Speed [kph]");
     c->refresh();
-    auto *printable = dynamic_cast<graphs::PrintableWindow *>(static_cast<QWidget *>(c));
+    auto *printable = dynamic_cast<draw::PrintableWindow *>(static_cast<QWidget *>(c));
     ASSERT_NE(printable, nullptr);
     printable->Printable();
 
@@ -200,7 +200,8 @@ TEST_F(BarChartWindowTest, AChartPrintsItselfOnAPdfPrinter)
         QPainter painter(&printer);
         draw::PageSurface page(painter);
         EXPECT_GT(page.ScaleWidth, 10000);
-        printable->GenerateHardcopy(page);
+        draw::SurfaceDocument document(page);
+        printable->GenerateHardcopy(document);
     }
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -215,7 +216,8 @@ TEST_F(BarChartWindowTest, AChartPrintsItselfOnAPdfPrinter)
     {
         QPainter painter(&paper);
         draw::PageSurface page(painter);
-        printable->GenerateHardcopy(page);
+        draw::SurfaceDocument document(page);
+        printable->GenerateHardcopy(document);
     }
     // Run 1's speeds in ten bins: all but the first reach above half the scale.
     EXPECT_EQ(barSidesAtHalfHeight(paper, 300.0 / 1440), 18);

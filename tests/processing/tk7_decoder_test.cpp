@@ -287,3 +287,41 @@ TEST_F(Kw60DecoderTest, SpeedComesFromTheSpeedInputAlone)
     }
     EXPECT_FLOAT_EQ(at(ch::GpsSpeedAcc, 2), 0.2f);
 }
+
+// Without a GPS speed step after it, the KW60's speed channels are plain
+// channels: a row whose speed packet was damaged holds the speed before it,
+// and no row is left with the no-sample marker -1.
+TEST_F(Kw60DecoderTest, DamagedSpeedPacketHoldsTheSpeedBefore)
+{
+    const float a = 0x010203 * 0.001379060159f, b = 0x010305 * 0.001379060159f;
+    const Bytes speedA = u24Packet(30, 0x010203), speedB = u24Packet(30, 0x010305);
+    // The check byte moved off the sum, onto a byte that is no packet id.
+    auto damaged = [](Bytes p) {
+        p.back() = uint8_t(p.back() + 100);
+        return p;
+    };
+    const struct {
+        const char *why;
+        Bytes stream;
+        std::vector<float> kph; // per row
+    } cases[] = {
+        {"one damaged", Bytes{} << stamp(0) << speedA << stamp(1) << speedA << stamp(2) << damaged(speedA) << stamp(3)
+                                << speedB,
+         {a, a, a, b}},
+        {"two in a row", Bytes{} << stamp(0) << speedA << stamp(1) << damaged(speedB) << stamp(2) << damaged(speedB)
+                                 << stamp(3) << speedB,
+         {a, a, a, b}},
+        {"the first", Bytes{} << stamp(0) << damaged(speedA) << stamp(1) << speedA, {0, a}},
+        // A row that gets its time only keeps what clearing left, as every
+        // other channel does.
+        {"a missing stamp", Bytes{} << stamp(0) << speedA << stamp(1) << speedA << stamp(3) << speedB, {a, a, 0, b}},
+    };
+    for (const auto &c : cases) {
+        const RunRecord &run = decode(c.stream);
+        ASSERT_EQ(run.Length, int32_t(c.kph.size())) << c.why;
+        for (size_t row = 0; row < c.kph.size(); ++row) {
+            EXPECT_FLOAT_EQ(at(ch::SpeedKph, int64_t(row)), c.kph[row]) << c.why << " row " << row;
+            EXPECT_FLOAT_EQ(at(ch::SpeedMph, int64_t(row)), float(c.kph[row] * 0.621371192)) << c.why << " row " << row;
+        }
+    }
+}

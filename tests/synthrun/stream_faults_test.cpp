@@ -3,6 +3,7 @@
 #include "Tk7Encoder.h"
 
 #include <QList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -212,4 +213,15 @@ TEST(StreamFaults, Kw60SendsSpeedInputAndNoAnalogues)
     const Scenario &sc = scenario();
     for (int32_t j = 0; j < sc.rows; j += 97)
         EXPECT_NEAR(kph[j], sc.speed[j] * 3.6, 1e-3);
+}
+
+// No GPS speed step follows a KW60's decoder, so the no-sample marker -1
+// never stands in its speed channels, whatever the stream lost.
+TEST(StreamFaults, Kw60SpeedNeverHoldsTheNoSampleMarker)
+{
+    const EncodedRun r = stream("all", true);
+    for (const char *name : {"Speed [kph]", "Speed [mph]"}) {
+        const auto &speed = column(r.truth, name);
+        EXPECT_EQ(std::count(speed.begin(), speed.end(), -1.0f), 0) << name;
+    }
 }

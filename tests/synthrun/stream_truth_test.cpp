@@ -123,11 +123,15 @@ TEST(StreamTruth, Kw60GpsSpeedLeavesTheSpeedChannels)
     t.timePulse(true);
     t.timeStamp(3);
     t.gpsSpeed(10.0, 0.5);
-    EXPECT_FLOAT_EQ(t.values(C::SpeedKph)[1], -1);
+    EXPECT_FLOAT_EQ(t.values(C::SpeedKph)[1], 0) << "no -1 marker: no speed step follows";
     EXPECT_FLOAT_EQ(t.values(C::SpeedAccuracy)[1], 0.5);
     t.wheelSpeed(100);
     EXPECT_FLOAT_EQ(t.values(C::SpeedKph)[2], 100);
     EXPECT_NEAR(t.values(C::SpeedMph)[2], 62.137, 1e-3);
     t.engineFrequency(100);
     EXPECT_FLOAT_EQ(t.values(C::EngineSpeed)[2], 3000);
+    t.timeStamp(4); // its speed packet lost: the speed before holds
+    t.finish();
+    EXPECT_FLOAT_EQ(t.values(C::SpeedKph)[3], 100);
+    EXPECT_NEAR(t.values(C::SpeedMph)[3], 62.137, 1e-3);
 }

@@ -5,6 +5,7 @@
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 using namespace track;
@@ -220,6 +221,37 @@ TEST(RegenerateTable, MarkedCellsGoToTheRequester)
     RegenerateTable(t.ctx, t.grid, false, true, 1, 89, false, &fake);
     EXPECT_EQ(fake.cells.size(), 5u);
     EXPECT_TRUE(fake.cells.back().HighlightMode);
+}
+
+// A value that cannot be written as a number (a channel holding infinity or
+// NaN) leaves its own cell empty; every other cell is built, in both layouts.
+TEST(RegenerateTable, NonFiniteValueLeavesOnlyItsCellEmpty)
+{
+    Table t({2000});
+    setCrossings(t.ctx, 1, "A", {{100, 400, 700}});
+    setCrossings(t.ctx, 2, "B", {{300, 500, 800}});
+    const int32_t b = t.ctx.store.run(1).RunStart;
+    col(t.ctx, ch::SpeedKph)[b + 450] = std::numeric_limits<float>::infinity();
+    col(t.ctx, ch::SpeedKph)[b + 700] = std::numeric_limits<float>::quiet_NaN();
+    t.def(1, "Change in", "A", "B");  // NaN from 700 to 800
+    t.def(2, "Maximum of", "A", "B"); // infinity from 400 to 500; NaN is never the largest
+    t.def(3, "Value of", "A");        // NaN at 700
+    const Texts change{"20.00", "10.00", ""}, maximum{"30.00", "", "80.00"}, value{"10.00", "40.00", ""};
+
+    t.build();
+    const auto rows = [&](int c, int first) {
+        const Texts column = t.column(c);
+        return Texts(column.begin() + first - 1, column.begin() + first + 2);
+    };
+    EXPECT_EQ(rows(1, 2), change);
+    EXPECT_EQ(rows(2, 2), maximum);
+    EXPECT_EQ(rows(3, 2), value);
+
+    setCrossings(t.ctx, 3, "#L", {{50, 350, 650, 1000}});
+    t.build();
+    EXPECT_EQ(rows(1, 2), change) << "lap layout";
+    EXPECT_EQ(rows(2, 2), maximum) << "lap layout";
+    EXPECT_EQ(rows(3, 2), value) << "lap layout";
 }
 
 TEST(AutoSetColWidth, GrowsUntilTheWrappedTextFitsTheRow)

@@ -20,12 +20,15 @@ bool held(StreamTruth::Column c)
            c != StreamTruth::TimeOfWeek;
 }
 
-float initialValue(StreamTruth::Column c)
+float initialValue(StreamTruth::Column c, bool kw60)
 {
     switch (c) {
     case StreamTruth::SpeedMph:
     case StreamTruth::SpeedKph:
-        return -1; // what clearing a run's rows leaves in the speed channels
+        // What clearing a run's rows leaves in the speed channels for the GPS
+        // speed step; no such step follows a KW60's decoder, which starts
+        // them at 0 like every other channel (and so holds them alike).
+        return kw60 ? 0 : -1;
     case StreamTruth::SpeedAccuracy:
     case StreamTruth::PosAccuracy:
     case StreamTruth::TimeOfWeek:
@@ -53,7 +56,7 @@ void StreamTruth::ensure(int32_t row)
     const int32_t size = std::max(row + 1, m_size + m_size / 2 + 1024);
     for (int c = 0; c < ColumnCount; ++c)
         if (m_kept[c])
-            m_cols[c].resize(size_t(size), initialValue(Column(c)));
+            m_cols[c].resize(size_t(size), initialValue(Column(c), m_kw60));
     m_size = size;
 }
 

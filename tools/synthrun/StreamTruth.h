@@ -44,7 +44,9 @@ public:
         ColumnCount
     };
 
-    // kw60: GPS speed packets do not write the speed channels.
+    // kw60: GPS speed packets do not write the speed channels, and these
+    // start at 0 rather than at the no-sample marker -1 (no GPS speed step
+    // follows), so they hold from the row before as the other channels do.
     // ignitionPulsesPerRev: the vehicle option, limited as the decoder limits it.
     // Only the columns marked in `kept` are held; values for others are dropped.
     StreamTruth(bool kw60, double ignitionPulsesPerRev, int32_t expectedRows, const std::array<bool, ColumnCount> &kept);

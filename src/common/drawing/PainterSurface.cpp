@@ -272,6 +272,17 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, con
         drawn();
         return;
     }
+    if (sendsPaths()) {
+        // Paper: one path through the points, the same picture in half the
+        // data of separate lines (and far less for a printer to take).
+        std::vector<QPoint> path;
+        path.reserve(m_reduced.size());
+        for (const DevicePoint &d : m_reduced)
+            path.emplace_back(d.x, d.y);
+        p.drawPolyline(path.data(), static_cast<int>(path.size()));
+        drawn();
+        return;
+    }
     // A thin vertical line covers the pixels from end to end: filled as a
     // one-pixel rectangle, far quicker than pixel by pixel. Lines between
     // columns are drawn as lines.

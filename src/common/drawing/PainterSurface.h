@@ -41,6 +41,9 @@ protected:
     // Whether the device has the invert and exclusive-or modes; where it has
     // not (paper), drawing in those modes draws nothing.
     virtual bool hasRasterModes() const = 0;
+    // Whether a polyline goes to the device as one path rather than pixel
+    // by pixel exact lines (paper, where joins need not match the screen).
+    virtual bool sendsPaths() const { return false; }
     // Called after every drawing operation.
     virtual void drawn() {}
     // Forget the painter state applied so far (a new painter was begun).
@@ -133,6 +136,7 @@ protected:
     QPainter &painter() override { return m_painter; }
     QPaintDevice *device() override { return m_painter.device(); }
     bool hasRasterModes() const override;
+    bool sendsPaths() const override { return true; }
 
 private:
     QPainter &m_painter;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/drawing/PrintableWindow.h"
 #include "core/WindowRegistry.h"
 #include "graphs/GraphXY.h"
 #include "graphs/ui/ChartWindowSupport.h"
@@ -25,7 +26,7 @@ class QToolButton;
 // settings to the controls (every user change goes through the settings'
 // handler methods, after which the controls show the settings again) and
 // gives the logic its plot surface.
-class frmGraphXY : public QWidget, public ManagedWindow, public graphs::GraphXYView {
+class frmGraphXY : public QWidget, public ManagedWindow, public graphs::GraphXYView, public draw::PrintableWindow {
     Q_OBJECT
     Q_PROPERTY(int FormIndex READ formIndex)
 public:
@@ -49,6 +50,9 @@ public:
     draw::DrawSurface &graphBox() override;
     void placeGraphBox(const graphs::GraphBoxPlace &place, float windowWidth) override;
     void showState() override;
+
+    // PrintableWindow
+    void GenerateHardcopy(draw::PrintDocument &printer) override { m_graph->GenerateHardcopy(printer.page()); }
 
     // Controls, by their names (arrays by series).
     QTabBar *GraphTab = nullptr;

@@ -323,7 +323,7 @@ void frmHistoGraph::resizeEvent(QResizeEvent *event)
                              static_cast<float>(pixelsToTwipsY(this, height())));
 }
 
-void frmHistoGraph::GenerateHardcopy(draw::DrawSurface &printer) { m_chart->GenerateHardcopy(printer); }
+void frmHistoGraph::GenerateHardcopy(draw::PrintDocument &printer) { m_chart->GenerateHardcopy(printer.page()); }
 
 void frmHistoGraph::refresh() { m_chart->ChartTab_Click(); }
 

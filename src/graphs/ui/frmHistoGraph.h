@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/drawing/PrintableWindow.h"
 #include "core/WindowRegistry.h"
 #include "graphs/HistoGraph.h"
-#include "graphs/PrintableWindow.h"
 #include "graphs/ui/ChartWindowSupport.h"
 
 #include <QWidget>
@@ -24,7 +24,7 @@ class QToolButton;
 // the settings to the controls (every user change goes through the settings'
 // handler methods, after which the controls show the settings again), gives
 // the logic its chart surface, and prints the chart.
-class frmHistoGraph : public QWidget, public ManagedWindow, public graphs::HistoGraphView, public graphs::PrintableWindow {
+class frmHistoGraph : public QWidget, public ManagedWindow, public graphs::HistoGraphView, public draw::PrintableWindow {
     Q_OBJECT
     Q_PROPERTY(int FormIndex READ formIndex)
 public:
@@ -50,7 +50,7 @@ public:
     void showState() override;
 
     // PrintableWindow
-    void GenerateHardcopy(draw::DrawSurface &printer) override;
+    void GenerateHardcopy(draw::PrintDocument &printer) override;
 
     // Controls, by their names (arrays by series).
     QTabBar *ChartTab = nullptr;

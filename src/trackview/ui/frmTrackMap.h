@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/drawing/PrintableWindow.h"
 #include "core/WindowRegistry.h"
 #include "core/ui/frmMain.h"
 #include "graphs/ui/ChartWindowSupport.h"
@@ -43,7 +44,8 @@ protected:
 class frmTrackMap : public QWidget,
                     public ManagedWindow,
                     public graphs::PlaybackCursorSource,
-                    public trackview::TrackMapView {
+                    public trackview::TrackMapView,
+                    public draw::PrintableWindow {
     Q_OBJECT
     // The marker-name dialog answers here.
     Q_PROPERTY(QString NewMarkerText READ newMarkerText WRITE setNewMarkerText)
@@ -70,6 +72,9 @@ public:
 
     // PlaybackCursorSource
     void UpdateRunAnimation() override;
+
+    // PrintableWindow
+    void GenerateHardcopy(draw::PrintDocument &printer) override { m_map->GenerateHardcopy(printer.page()); }
 
     // TrackMapView
     draw::DrawSurface &map() override;
