@@ -10,9 +10,6 @@
 #include "trackview/TrackMap.h"
 
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -119,32 +116,5 @@ struct TenRunMap {
                                                                           : colour);
     }
 };
-
-// One pass over the position columns of every row: their extent, the
-// least work that reads every position once.
-double positionPass(AppContext &ctx)
-{
-    const float *x = col(ctx, ch::PositionX), *y = col(ctx, ch::PositionY);
-    const int32_t last = ctx.store.RunData.lastRow();
-    const auto t0 = std::chrono::steady_clock::now();
-    float xlo = x[1], xhi = x[1], ylo = y[1], yhi = y[1];
-    for (int32_t r = 1; r <= last; ++r) {
-        const float a = x[r], b = y[r];
-        xlo = a < xlo ? a : xlo;
-        xhi = a > xhi ? a : xhi;
-        ylo = b < ylo ? b : ylo;
-        yhi = b > yhi ? b : yhi;
-    }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (xlo == xhi && ylo == yhi)
-        std::printf("(no extent)\n");
-    return s;
-}
-
-// The best of three such passes, once the rows have been read.
-double bestPass(AppContext &ctx)
-{
-    return std::min({positionPass(ctx), positionPass(ctx), positionPass(ctx)});
-}
 
 } // namespace

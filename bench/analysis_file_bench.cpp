@@ -1,32 +1,29 @@
-// Saving and loading an analysis file of ten 30-minute runs, measured beside
-// a plain copy of the same file (the physical limit of moving its bytes
-// through the disk cache). The goal is at least half the copy's speed.
-#include "core/AppContext.h"
+// Saving and loading an analysis file of ten 30-minute runs with every
+// channel on, each the first call in a fresh process: the save beside the
+// kernel's copy of the same file followed by fsync (the save syncs too), the
+// load beside the kernel's copy of the file (BenchSupport.h). The load also
+// reports its peak memory: the growth of the process's resident memory
+// during the load, against the bytes of the file.
+//
+//   analysis_file_bench [samples]
+#include "BenchContext.h"
+#include "BenchSupport.h"
 #include "core/ChannelTable.h"
 #include "core/RunStore.h"
-#include "BenchContext.h"
 #include "runfiles/AnalysisFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr int32_t kRuns = 10;
 constexpr int32_t kRowsPerRun = 180000; // 30 minutes at 100 rows per second
-
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+constexpr size_t kWarmBytes = size_t(640) << 20;
 
 // A TK40 program with a cleared store.
 std::unique_ptr<BenchContext> makeContext(const QString &folder)
@@ -37,7 +34,7 @@ std::unique_ptr<BenchContext> makeContext(const QString &folder)
 }
 
 // Ten runs back to back, one raw record per row, every sample set.
-bool fillStore(AppContext &ctx)
+void fillStore(AppContext &ctx)
 {
     ChannelTable &t = ctx.vars;
     for (int i = 1; i < ch::NoData; ++i)
@@ -55,7 +52,7 @@ bool fillStore(AppContext &ctx)
     }
     s.NumRuns = kRuns;
     if (!PreserveRawData(ctx, kRuns * kRowsPerRun - 1) || !PreserveRunData(ctx, kRuns * kRowsPerRun))
-        return false;
+        bench::fail("filling the store");
     for (int64_t i = 0; i < s.RawData.byteCount(); ++i)
         s.RawData.data()[i] = uint8_t(i * 31 + (i >> 9));
     for (int32_t c = 0; c < s.RunData.columns(); ++c) {
@@ -63,90 +60,95 @@ bool fillStore(AppContext &ctx)
         for (int32_t i = 1; i <= s.RunData.lastRow(); ++i)
             col[i] = float(c) + float(i) * 0.01f;
     }
-    return true;
 }
 
-// Best of three: the machine's page cache and disk flushing make single
-// timings vary widely. Dirty pages are flushed before each try, so every
-// operation starts from the same state.
-template <class Body>
-double bestOf3(Body body)
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double statusBytes(const char *key)
 {
-    double best = 1e9;
-    for (int k = 0; k < 3; ++k) {
-        sync();
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!body(k))
-            return -1;
-        best = std::min(best, seconds(t0, std::chrono::steady_clock::now()));
-    }
-    return best;
+    FILE *f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    double kb = 0;
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, std::strlen(key)) == 0)
+            kb = std::atof(line + std::strlen(key) + 1);
+    if (f)
+        std::fclose(f);
+    return kb * 1024;
 }
 
-// A copy through the program's memory: read and write 1 MB at a time.
-bool bufferedCopy(const QString &from, const QString &to)
+// Starts the peak of resident memory afresh from what is resident now.
+void resetPeak()
 {
-    QFile in(from), out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (out.write(buffer.data(), n) != n)
-            return false;
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
     }
+}
+
+enum Figure { First, Limit, Bytes, Peak, Runs, kFigures };
+
+// Saves and loads in the given folder.
+void measureIn(const QString &folder, const char *where, int samples)
+{
+    { BenchContext(folder, Family::TK40); }
+    const QString file = folder + "/saved.run";
+    const std::string copy = (folder + "/copy.run").toStdString();
+
+    const auto saves = bench::measure<kFigures>(samples, Limit, kWarmBytes, [&](int) {
+        auto bench = makeContext(folder);
+        fillStore(*bench->ctx);
+        std::array<double, kFigures> f{};
+        const auto t0 = bench::Clock::now();
+        if (!SaveAllDataToFile(*bench->ctx, file))
+            bench::fail("save");
+        f[First] = bench::since(t0);
+        f[Bytes] = double(bench::fileSize(file.toStdString()));
+        return f;
+    }, [&](const std::array<double, kFigures> &) { return bench::kernelCopy(file.toStdString(), copy, true); });
+
+    const auto loads = bench::measure<kFigures>(samples, Limit, kWarmBytes, [&](int) {
+        auto bench = makeContext(folder);
+        std::array<double, kFigures> f{};
+        resetPeak();
+        const double before = statusBytes("VmRSS:");
+        const auto t0 = bench::Clock::now();
+        const bool ok = LoadProcessedDataFromFile(*bench->ctx, file);
+        f[First] = bench::since(t0);
+        f[Peak] = statusBytes("VmHWM:") - before;
+        f[Bytes] = double(bench::fileSize(file.toStdString()));
+        f[Runs] = ok ? bench->ctx->store.NumRuns : -1;
+        return f;
+    }, [&](const std::array<double, kFigures> &) { return bench::kernelCopy(file.toStdString(), copy, false); });
+    for (const auto &l : loads)
+        if (l[Runs] != kRuns)
+            bench::fail("load");
+    unlink(file.toStdString().c_str());
+    unlink(copy.c_str());
+
+    std::printf("%s (%s):\n", where, folder.toLocal8Bit().constData());
+    bench::printAgainstLimit(saves, First, "first call: save (its final sync included)", Limit,
+                             "limit: the kernel's copy of the file, then fsync", "at least 50 % of its speed");
+    bench::printAgainstLimit(loads, First, "first call: load", Limit, "limit: the kernel's copy of the file",
+                             "at least 50 % of its speed");
+    std::printf("  %-58s %9.2f x the file's bytes  goal: at most 1.3\n", "peak memory of the load",
+                bench::medianOf(loads, Peak) / loads.front()[Bytes]);
 }
 
 } // namespace
 
-int main()
+// On disk, where the syncs of the save and of its limit cost what the disk
+// takes; then in memory (tmpfs, where a sync costs nothing), which shows the
+// save's own work beside the copy's.
+int main(int argc, char **argv)
 {
-    QTemporaryDir dir;
-    auto sourceBench = makeContext(dir.path() + "/a");
-    AppContext *source = sourceBench->ctx.get();
-    if (!fillStore(*source)) {
-        std::printf("could not fill the store\n");
-        return 1;
+    const int samples = bench::samplesFromArgs(argc, argv, 5);
+    std::printf("analysis file: %d runs of %d rows, every channel on\n", kRuns, kRowsPerRun);
+    bench::printMachine(samples);
+    QTemporaryDir disk;
+    measureIn(disk.path(), "on disk", samples);
+    if (QDir(QStringLiteral("/dev/shm")).exists()) {
+        QTemporaryDir memory(QStringLiteral("/dev/shm/analysis_file_bench-XXXXXX"));
+        measureIn(memory.path(), "in memory", samples);
     }
-    auto name = [&](const char *what, int k) { return dir.path() + QStringLiteral("/%1%2.run").arg(what).arg(k); };
-
-    const double saveTime = bestOf3([&](int k) { return SaveAllDataToFile(*source, name("saved", k)); });
-    const QString file = name("saved", 0);
-    const int64_t bytes = QFileInfo(file).size();
-    sourceBench.reset();
-
-    int32_t columns = 0;
-    const double loadTime = bestOf3([&](int k) {
-        auto targetBench = makeContext(dir.path() + QStringLiteral("/load%1").arg(k));
-        AppContext *target = targetBench->ctx.get();
-        const bool ok = LoadProcessedDataFromFile(*target, file) && target->store.NumRuns == kRuns;
-        columns = target->vars.NumVars;
-        return ok;
-    });
-
-    const double kernelCopyTime = bestOf3([&](int k) {
-        return std::filesystem::copy_file(file.toStdString(), name("kernelcopy", k).toStdString());
-    });
-    const double bufferedCopyTime = bestOf3([&](int k) { return bufferedCopy(file, name("copy", k)); });
-    if (saveTime < 0 || loadTime < 0 || kernelCopyTime < 0 || bufferedCopyTime < 0) {
-        std::printf("an operation failed\n");
-        return 1;
-    }
-
-    auto line = [&](const char *what, double t) {
-        std::printf("  %-34s %7.3f s %7.0f MB/s\n", what, t, double(bytes) / 1e6 / t);
-    };
-    std::printf("analysis file: %d runs of %d rows, %d columns, %.0f MB (best of 3)\n", kRuns, kRowsPerRun, columns,
-                double(bytes) / 1e6);
-    line("save", saveTime);
-    line("load", loadTime);
-    line("file copy through 1 MB buffer", bufferedCopyTime);
-    line("file copy in the kernel", kernelCopyTime);
-    std::printf("  save and load against the buffered copy: %.2f and %.2f of its speed (goal 0.5)\n",
-                bufferedCopyTime / saveTime, bufferedCopyTime / loadTime);
     return 0;
 }

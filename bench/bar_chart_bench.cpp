@@ -1,13 +1,15 @@
 // The bar chart's count, the cost a user waits for after every change of the
 // data or a switch to the chart: 5 series, each over its own 30-minute run
 // under a constraint, in 50 bins whose range comes from every one of the 10
-// runs in memory. Beside it, the least it could cost: one pass over the same
-// columns (the display channel over every row for the range, display and
-// constraint over the counted runs), and a copy of those bytes into fresh
-// memory. The first call is timed on a store just written, then the best of
-// several.
+// runs in memory. The first call on a store just written, in a fresh process,
+// beside the least it could cost (BenchSupport.h): the bytes it reads (the
+// display channel over every row for the range, display and constraint over
+// the counted runs) written into fresh memory. The best of later counts and
+// of plain passes over the same columns are printed too, labelled warm.
+//
+//   bar_chart_bench [samples]
 #include "BenchContext.h"
-#include "BenchTiming.h"
+#include "BenchSupport.h"
 #include "core/ChannelTable.h"
 #include "core/RunStore.h"
 #include "graphs/BarChartData.h"
@@ -16,19 +18,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
 using namespace graphs;
-using bench::copyIntoFreshMemory;
-using bench::Stopwatch;
-using bench::Timing;
 
 namespace {
 
-constexpr int kRepeats = 30;
+constexpr int kRepeats = 10;
 constexpr int32_t kRuns = 10;
 constexpr int32_t kRunRows = 180'000; // 30 minutes at 100 rows a second
+
+enum Figure { First, Limit, Warm, Pass, Check, kFigures };
 
 // The rows one pass reads: every row of the display column, and display and
 // constraint over the counted runs.
@@ -57,81 +59,97 @@ double onePass(const ReadRows &r)
     return sum;
 }
 
+// A store of kRuns runs with speed and lateral acceleration written, the
+// chart's settings over it, and the rows one count reads.
+struct Fresh {
+    BenchContext b;
+    AppContext &ctx = *b.ctx;
+    std::unique_ptr<BarChartSettings> settings;
+    ReadRows read{};
+
+    explicit Fresh(const QString &folder) : b(folder, Family::TK40)
+    {
+        ChannelTable &vars = ctx.vars;
+        InitVarNames(vars);
+        for (int c : {ch::Time, ch::AccelLat, ch::SpeedKph})
+            vars.entry(c).Active = true;
+        vars.assignColumns();
+        for (int32_t r = 1; r <= kRuns; ++r) {
+            RunRecord &run = ctx.store.run(r);
+            run.Name = QStringLiteral("Run %1").arg(r);
+            run.RunStart = (r - 1) * kRunRows + 1;
+            run.RunEnd = r * kRunRows;
+            run.Length = kRunRows;
+        }
+        ctx.store.NumRuns = kRuns;
+        if (!PreserveRunData(ctx, kRuns * kRunRows))
+            bench::fail("rows");
+        std::mt19937 rng(11);
+        std::normal_distribution<float> noise(0, 3);
+        float *speed = ctx.store.RunData.column(vars.column(ch::SpeedKph));
+        float *lateral = ctx.store.RunData.column(vars.column(ch::AccelLat));
+        for (int32_t i = 1; i <= kRuns * kRunRows; ++i) {
+            const float t = 0.01f * static_cast<float>(i);
+            speed[i] = 120 + 80 * std::sin(t / 7) + noise(rng);
+            lateral[i] = 1.2f * std::sin(t / 3.5f);
+        }
+
+        settings = std::make_unique<BarChartSettings>(ctx);
+        settings->DisplayVar.setOnly(vars.entry(ch::SpeedKph).Name);
+        settings->ConstrainVar.setOnly(vars.entry(ch::AccelLat).Name);
+        settings->Constrain = settings->MultiBar = true;
+        settings->BinCount = QStringLiteral("50");
+        read = {speed, lateral, kRuns * kRunRows, {}};
+        for (int s = 0; s < kSeries; ++s) {
+            BarSeriesSettings &x = settings->Series[s];
+            x.AxisEnabled = true;
+            x.AxisRun = QString::number(2 * s + 1);
+            x.ConstrainMin = QStringLiteral("-0.8");
+            x.ConstrainMax = QStringLiteral("0.8");
+            const RunRecord &run = ctx.store.run(2 * s + 1);
+            read.counted.emplace_back(run.RunStart, run.RunEnd);
+        }
+    }
+};
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const int samples = bench::samplesFromArgs(argc, argv, 7);
     QTemporaryDir dir;
-    BenchContext b(dir.path(), Family::TK40);
-    AppContext &ctx = *b.ctx;
-    ChannelTable &vars = ctx.vars;
-    InitVarNames(vars);
-    for (int c : {ch::Time, ch::AccelLat, ch::SpeedKph})
-        vars.entry(c).Active = true;
-    vars.assignColumns();
-    for (int32_t r = 1; r <= kRuns; ++r) {
-        RunRecord &run = ctx.store.run(r);
-        run.Name = QStringLiteral("Run %1").arg(r);
-        run.RunStart = (r - 1) * kRunRows + 1;
-        run.RunEnd = r * kRunRows;
-        run.Length = kRunRows;
-    }
-    ctx.store.NumRuns = kRuns;
-    if (!PreserveRunData(ctx, kRuns * kRunRows))
-        return 1;
-    std::mt19937 rng(11);
-    std::normal_distribution<float> noise(0, 3);
-    float *speed = ctx.store.RunData.column(vars.column(ch::SpeedKph));
-    float *lateral = ctx.store.RunData.column(vars.column(ch::AccelLat));
-    for (int32_t i = 1; i <= kRuns * kRunRows; ++i) {
-        const float t = 0.01f * static_cast<float>(i);
-        speed[i] = 120 + 80 * std::sin(t / 7) + noise(rng);
-        lateral[i] = 1.2f * std::sin(t / 3.5f);
-    }
+    { BenchContext(dir.path(), Family::TK40); }
+    // Every row of the display column, display and constraint over the counted runs.
+    const size_t readBytes = (size_t(kRuns) * kRunRows + 2 * size_t(kSeries) * kRunRows) * sizeof(float);
 
-    BarChartSettings settings(ctx);
-    settings.DisplayVar.setOnly(vars.entry(ch::SpeedKph).Name);
-    settings.ConstrainVar.setOnly(vars.entry(ch::AccelLat).Name);
-    settings.Constrain = settings.MultiBar = true;
-    settings.BinCount = QStringLiteral("50");
-    ReadRows read{speed, lateral, kRuns * kRunRows, {}};
-    for (int s = 0; s < kSeries; ++s) {
-        BarSeriesSettings &x = settings.Series[s];
-        x.AxisEnabled = true;
-        x.AxisRun = QString::number(2 * s + 1);
-        x.ConstrainMin = QStringLiteral("-0.8");
-        x.ConstrainMax = QStringLiteral("0.8");
-        const RunRecord &run = ctx.store.run(2 * s + 1);
-        read.counted.emplace_back(run.RunStart, run.RunEnd);
-    }
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(256) << 20, [&](int) {
+        Fresh f(dir.path());
+        std::array<double, kFigures> out{};
+        const auto count = [&](int) {
+            BarChartData data;
+            const auto t0 = bench::Clock::now();
+            CalcFrequency(f.ctx, *f.settings, data);
+            const double took = bench::since(t0);
+            out[Check] += data.MaxFrequency;
+            return took;
+        };
+        out[First] = count(0);
+        out[Warm] = bench::bestOf(kRepeats, count);
+        out[Pass] = bench::bestOf(kRepeats, [&](int) {
+            const auto t0 = bench::Clock::now();
+            out[Check] += onePass(f.read);
+            return bench::since(t0);
+        });
+        return out;
+    }, [&](const std::array<double, kFigures> &) { return bench::freshWrite(readBytes); });
 
-    Timing count, pass, copy;
-    double sink = 0;
-    for (int i = 0; i < kRepeats; ++i) {
-        BarChartData data;
-        const Stopwatch watch;
-        CalcFrequency(ctx, settings, data);
-        count.add(i, watch.wallMs(), watch.cpuMs());
-        sink += data.MaxFrequency;
-
-        const Stopwatch passWatch;
-        sink += onePass(read);
-        pass.add(i, passWatch.wallMs(), passWatch.cpuMs());
-
-        std::vector<float> bytes(speed + 1, speed + 1 + read.lastRow);
-        for (const auto &[first, last] : read.counted) {
-            bytes.insert(bytes.end(), speed + first, speed + last + 1);
-            bytes.insert(bytes.end(), lateral + first, lateral + last + 1);
-        }
-        copy.add(i, copyIntoFreshMemory(bytes.data(), bytes.size() * sizeof(float)));
-    }
+    bench::printMachine(samples);
     std::printf("counting 5 series over %d runs of %d rows (range from all %d rows, 50 bins), goal <= 30 ms\n", kRuns,
                 kRunRows, kRuns * kRunRows);
-    count.print("CalcFrequency:", kRepeats);
-    pass.print("one pass over the same columns:", kRepeats);
-    std::printf("  copy of those %zu MB into fresh memory: %6.2f ms first, %6.2f ms best\n",
-                (size_t(kRuns) * kRunRows + 2 * size_t(kSeries) * kRunRows) * sizeof(float) >> 20, copy.first,
-                copy.best);
-    std::printf("  (checksum %g)\n", sink);
+    bench::printAgainstLimit(results, First, "first call: CalcFrequency on a store just written", Limit,
+                             "limit: the bytes it reads written into fresh memory", "");
+    bench::printTime("warm: best of later counts", bench::best(results, Warm));
+    bench::printTime("warm: best of passes over the same columns", bench::best(results, Pass));
+    std::printf("  (checksum %g)\n", results.front()[Check]);
     return 0;
 }

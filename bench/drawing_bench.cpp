@@ -1,18 +1,18 @@
 // One series of a million points drawn as a joined line into a 1600 x 1000
-// screen image, thinned per pixel column, beside the same picture drawn with
-// a line from every point to the next, and beside a copy of the points'
-// bytes into fresh memory (the least any drawing of them costs). The first
-// drawing is on a fresh image, as a window's first paint meets it.
-#include "common/drawing/PainterSurface.h"
+// screen image, thinned per pixel column: the first drawing on a fresh image
+// in a fresh process, as a window's first paint meets it, beside writing the
+// points' bytes into fresh memory (the least any drawing of them costs;
+// BenchSupport.h), and beside the same picture drawn with a line from every
+// point to the next.
+//
+//   drawing_bench [samples]
+#include "DrawingTiming.h"
 
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -21,11 +21,6 @@ namespace {
 constexpr size_t kPoints = 1'000'000;
 constexpr int kWidth = 1600, kHeight = 1000;
 constexpr int kRepeats = 30;
-
-double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 std::vector<float> series(float width, float height)
 {
@@ -41,52 +36,48 @@ std::vector<float> series(float width, float height)
     return xy;
 }
 
+enum Figure { First, Limit, Warm, Every, Same, kFigures };
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    const int samples = bench::samplesFromArgs(argc, argv, 7);
     const float W = kWidth * 15.0f, H = kHeight * 15.0f; // twips at 96 dpi
     const std::vector<float> xy = series(W, H);
     const size_t bytes = xy.size() * sizeof(float);
 
-    double copyFirst = 0, copyBest = 1e9;
-    for (int i = 0; i < kRepeats; ++i) {
-        std::unique_ptr<char[]> fresh(new char[bytes]);
-        const auto t0 = std::chrono::steady_clock::now();
-        std::memcpy(fresh.get(), xy.data(), bytes);
-        const double t = ms(t0, std::chrono::steady_clock::now());
-        if (fresh[bytes - 1] == 42)
-            std::printf(" ");
-        copyFirst = i == 0 ? t : copyFirst;
-        copyBest = std::min(copyBest, t);
-    }
+    // Each child makes its own application: a process forks before Qt
+    // starts any thread.
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(128) << 20, [&](int sample) {
+        int appArgc = 1;
+        char name[] = "drawing_bench";
+        char *appArgv[] = {name, nullptr};
+        QGuiApplication app(appArgc, appArgv);
+        std::array<double, kFigures> f{};
+        QImage reduced;
+        auto polyline = [&](draw::ImageSurface &s) { s.Polyline({xy.data(), kPoints}, 0x0000C0); };
+        f[First] = bench::timeDrawing(kWidth, kHeight, polyline, &reduced);
+        f[Warm] = bench::bestOf(kRepeats, [&](int) { return bench::timeDrawing(kWidth, kHeight, polyline); });
+        if (sample == 0) {
+            draw::ImageSurface every(kWidth, kHeight);
+            const auto t0 = bench::Clock::now();
+            for (size_t i = 1; i < kPoints; ++i)
+                every.Line(xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], 0x0000C0);
+            const QImage &full = every.image();
+            f[Every] = bench::since(t0);
+            f[Same] = full == reduced ? 1 : 0;
+        }
+        return f;
+    }, [&](const std::array<double, kFigures> &) { return bench::freshWrite(bytes); });
 
-    double drawFirst = 0, drawBest = 1e9;
-    QImage reduced;
-    for (int i = 0; i < kRepeats; ++i) {
-        draw::ImageSurface s(kWidth, kHeight);
-        const auto t0 = std::chrono::steady_clock::now();
-        s.Polyline({xy.data(), kPoints}, 0x0000C0);
-        const QImage &image = s.image();
-        const double t = ms(t0, std::chrono::steady_clock::now());
-        drawFirst = i == 0 ? t : drawFirst;
-        drawBest = std::min(drawBest, t);
-        if (i == 0)
-            reduced = image.copy();
-    }
-
-    draw::ImageSurface every(kWidth, kHeight);
-    const auto t0 = std::chrono::steady_clock::now();
-    for (size_t i = 1; i < kPoints; ++i)
-        every.Line(xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], 0x0000C0);
-    const QImage &full = every.image();
-    const double everyMs = ms(t0, std::chrono::steady_clock::now());
-
+    const auto &first = results.front();
     std::printf("1,000,000 points into %d x %d, goal <= 16 ms\n", kWidth, kHeight);
-    std::printf("  thinned per pixel column: %8.2f ms first, %8.2f ms best of %d\n", drawFirst, drawBest, kRepeats);
-    std::printf("  a line for every point:   %8.2f ms (same picture: %s)\n", everyMs, full == reduced ? "yes" : "NO");
-    std::printf("  copy of the %zu MB of points into fresh memory: %6.2f ms first, %6.2f ms best\n", bytes >> 20,
-                copyFirst, copyBest);
-    return full == reduced ? 0 : 1;
+    bench::printMachine(samples);
+    bench::printAgainstLimit(results, First, "first call: thinned per pixel column, fresh image", Limit,
+                             "limit: the points' bytes written into fresh memory", "");
+    bench::printTime("warm: best of later drawings", bench::best(results, Warm));
+    bench::printTime("a line for every point (first sample)", first[Every]);
+    std::printf("  the same picture: %s\n", first[Same] == 1 ? "yes" : "NO");
+    return first[Same] == 1 ? 0 : 1;
 }

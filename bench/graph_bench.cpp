@@ -1,41 +1,33 @@
-// The XY graph's two costs a user waits for, each beside the least it could
-// cost (a copy of the bytes it reads into fresh memory):
+// The XY graph's two costs a user waits for, each the first call in a fresh
+// process beside writing the bytes it reads into fresh memory (the least it
+// could cost; BenchSupport.h):
 //  - one series of a million points drawn into a 1600 x 1000 screen image,
 //    beside joining every point with its own line (the same picture);
 //  - regenerating a graph of 5 series over a 30-minute run (axis ranges from
 //    every sample, points loaded at the window's default of 2000, drawing).
-// The first call is timed on a fresh image and a fresh store. Each figure is
-// wall time, with the thread's processor time beside it: on a shared,
-// loaded machine the wall time also counts the time the thread waited.
+// The first call is timed on a fresh image and a fresh store.
+//
+//   graph_bench [samples]
 #include "BenchContext.h"
-#include "BenchTiming.h"
-#include "common/drawing/PainterSurface.h"
+#include "BenchSupport.h"
+#include "DrawingTiming.h"
 #include "core/ChannelTable.h"
 #include "core/RunStore.h"
 #include "graphs/GraphDrawing.h"
 #include "graphs/GraphXY.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <random>
-#include <time.h>
 
 using namespace graphs;
-using bench::copyIntoFreshMemory;
-using bench::ms;
-using bench::Stopwatch;
-using bench::Timing;
 
 namespace {
 
-constexpr int kRepeats = 30;
+constexpr int kRepeats = 10;
 constexpr int32_t kRunRows = 180'000; // 30 minutes at 100 rows a second
 
 class ImageView : public GraphXYView {
@@ -46,7 +38,9 @@ public:
     void showState() override {}
 };
 
-void drawMillion()
+enum Figure { First, Limit, Warm, Every, Same, kFigures };
+
+void drawMillion(int samples)
 {
     std::vector<PlotPoint> points;
     std::mt19937 rng(3);
@@ -66,92 +60,97 @@ void drawMillion()
     box.L = 650;
     box.B = 500;
 
-    Timing thinned, copy;
-    QImage picture;
-    for (int i = 0; i < kRepeats; ++i) {
-        draw::ImageSurface s(1600, 1000);
-        const Stopwatch watch;
-        DrawData(s, box, a, points, {}, 0, true, false);
-        const QImage &image = s.image();
-        thinned.add(i, watch.wallMs(), watch.cpuMs());
-        if (i == 0)
-            picture = image.copy();
-        copy.add(i, copyIntoFreshMemory(points.data(), points.size() * sizeof(PlotPoint)));
-    }
-    draw::ImageSurface every(1600, 1000);
-    const auto t0 = std::chrono::steady_clock::now();
-    for (size_t k = 1; k < points.size(); ++k)
-        every.Line(box.x(points[k - 1].X, 0, 1000), box.y(points[k - 1].Y, 0, 100), box.x(points[k].X, 0, 1000),
-                   box.y(points[k].Y, 0, 100), 0);
-    const bool same = every.image() == picture;
-    const double everyMs = ms(t0);
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(128) << 20, [&](int sample) {
+        bench::ChildApplication<> app("graph_bench");
+        std::array<double, kFigures> f{};
+        QImage picture;
+        auto data = [&](draw::ImageSurface &s) { DrawData(s, box, a, points, {}, 0, true, false); };
+        f[First] = bench::timeDrawing(1600, 1000, data, &picture);
+        f[Warm] = bench::bestOf(kRepeats, [&](int) { return bench::timeDrawing(1600, 1000, data); });
+        if (sample == 0) {
+            draw::ImageSurface every(1600, 1000);
+            const auto t0 = bench::Clock::now();
+            for (size_t k = 1; k < points.size(); ++k)
+                every.Line(box.x(points[k - 1].X, 0, 1000), box.y(points[k - 1].Y, 0, 100),
+                           box.x(points[k].X, 0, 1000), box.y(points[k].Y, 0, 100), 0);
+            f[Same] = every.image() == picture ? 1 : 0;
+            f[Every] = bench::since(t0);
+        }
+        return f;
+    }, [&](const std::array<double, kFigures> &) { return bench::freshWrite(points.size() * sizeof(PlotPoint)); });
+
     std::printf("1,000,000 points into 1600 x 1000, goal <= 16 ms\n");
-    thinned.print("drawn (thinned per pixel column):", kRepeats);
-    std::printf("  a line from every point:          %8.2f ms (same picture: %s)\n", everyMs, same ? "yes" : "NO");
-    std::printf("  copy of the points' %zu MB into fresh memory: %6.2f ms first, %6.2f ms best\n",
-                points.size() * sizeof(PlotPoint) >> 20, copy.first, copy.best);
+    bench::printAgainstLimit(results, First, "first call: drawn thinned per pixel column", Limit,
+                             "limit: the points' bytes written into fresh memory", "");
+    bench::printTime("warm: best of later drawings", bench::best(results, Warm));
+    bench::printTime("a line from every point (first sample)", results.front()[Every]);
+    std::printf("  the same picture: %s\n", results.front()[Same] == 1 ? "yes" : "NO");
 }
 
-void regenerate()
+void regenerate(int samples)
 {
     QTemporaryDir dir;
-    BenchContext b(dir.path(), Family::TK40);
-    AppContext &ctx = *b.ctx;
-    ChannelTable &vars = ctx.vars;
-    InitVarNames(vars);
+    { BenchContext(dir.path(), Family::TK40); }
     const int channels[] = {ch::Time, ch::AccelLong, ch::AccelLat, ch::EngineSpeed, ch::SpeedKph, ch::DistanceKm};
-    for (int c : channels)
-        vars.entry(c).Active = true;
-    vars.assignColumns();
-    RunRecord &run = ctx.store.run(1);
-    run.Name = "Thirty minutes";
-    run.RunStart = 1;
-    run.RunEnd = kRunRows;
-    run.Length = kRunRows;
-    ctx.store.NumRuns = 1;
-    if (!PreserveRunData(ctx, kRunRows))
-        std::exit(1);
-    std::mt19937 rng(5);
-    std::normal_distribution<float> noise(0, 1);
-    for (int c : channels) {
-        float *col = ctx.store.RunData.column(vars.column(c));
-        for (int32_t r = 1; r <= kRunRows; ++r)
-            col[r] = c == ch::Time ? 0.01f * static_cast<float>(r - 1) : std::sin(r * 0.001f * c) * 50 + noise(rng);
-    }
 
-    Timing regen, copy;
-    for (int i = 0; i < kRepeats; ++i) {
-        ImageView view;
-        GraphXY window(ctx, 1, view);
-        for (int s = 0; s < kSeries; ++s) {
-            window.settings.Series[s].SelYAxis.setOnly(vars.entry(channels[s + 1]).Name);
-            window.settings.setActivateYAxis(s, true);
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(128) << 20, [&](int) {
+        bench::ChildApplication<> app("graph_bench");
+        BenchContext b(dir.path(), Family::TK40);
+        AppContext &ctx = *b.ctx;
+        ChannelTable &vars = ctx.vars;
+        InitVarNames(vars);
+        for (int c : channels)
+            vars.entry(c).Active = true;
+        vars.assignColumns();
+        RunRecord &run = ctx.store.run(1);
+        run.Name = "Thirty minutes";
+        run.RunStart = 1;
+        run.RunEnd = kRunRows;
+        run.Length = kRunRows;
+        ctx.store.NumRuns = 1;
+        if (!PreserveRunData(ctx, kRunRows))
+            bench::fail("rows");
+        std::mt19937 rng(5);
+        std::normal_distribution<float> noise(0, 1);
+        for (int c : channels) {
+            float *col = ctx.store.RunData.column(vars.column(c));
+            for (int32_t r = 1; r <= kRunRows; ++r)
+                col[r] = c == ch::Time ? 0.01f * static_cast<float>(r - 1) : std::sin(r * 0.001f * c) * 50 + noise(rng);
         }
-        const Stopwatch watch;
-        window.ReGenerateGraph();
-        view.image.image();
-        regen.add(i, watch.wallMs(), watch.cpuMs());
-        // The samples the axis ranges read: X and Y of each series.
-        std::vector<float> read;
-        for (int s = 0; s < kSeries; ++s)
-            for (int c : {channels[0], channels[s + 1]}) {
-                const float *col = ctx.store.RunData.column(vars.column(c)) + 1;
-                read.insert(read.end(), col, col + kRunRows);
+        auto regeneration = [&](int) {
+            ImageView view;
+            GraphXY window(ctx, 1, view);
+            for (int s = 0; s < kSeries; ++s) {
+                window.settings.Series[s].SelYAxis.setOnly(vars.entry(channels[s + 1]).Name);
+                window.settings.setActivateYAxis(s, true);
             }
-        copy.add(i, copyIntoFreshMemory(read.data(), read.size() * sizeof(float)));
-    }
+            const auto t0 = bench::Clock::now();
+            window.ReGenerateGraph();
+            view.image.image();
+            return bench::since(t0);
+        };
+        std::array<double, kFigures> f{};
+        f[First] = regeneration(0);
+        f[Warm] = bench::bestOf(kRepeats, regeneration);
+        return f;
+    }, [&](const std::array<double, kFigures> &) {
+        // The samples the axis ranges read: X and Y of each series.
+        return bench::freshWrite(size_t(kRunRows) * 2 * kSeries * sizeof(float));
+    });
+
     std::printf("regenerating 5 series over a 30-minute run (%d rows), goal <= 20 ms\n", kRunRows);
-    regen.print("regeneration:", kRepeats);
-    std::printf("  copy of the %d MB of samples it reads into fresh memory: %6.2f ms first, %6.2f ms best\n",
-                int(size_t(kRunRows) * 2 * kSeries * sizeof(float) >> 20), copy.first, copy.best);
+    bench::printAgainstLimit(results, First, "first call: regeneration, fresh store and image", Limit,
+                             "limit: the samples it reads written into fresh memory", "");
+    bench::printTime("warm: best of later regenerations", bench::best(results, Warm));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    drawMillion();
-    regenerate();
+    const int samples = bench::samplesFromArgs(argc, argv, 7);
+    bench::printMachine(samples);
+    drawMillion(samples);
+    regenerate(samples);
     return 0;
 }

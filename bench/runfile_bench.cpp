@@ -1,15 +1,19 @@
-// Raw run files of a one-hour record-layout run (100 records a second), read
-// and written, beside a memory copy of the same bytes.
+// The codec of a one-hour record-layout raw run (100 records a second):
+// reading a file's bytes into rows and encoding rows into a file's bytes,
+// each the first call in a fresh process, beside writing as many bytes as
+// it produces into fresh memory (BenchSupport.h).
+//
+//   runfile_bench [samples]
+#include "BenchSupport.h"
 #include "runfiles/RunFileFormat.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstring>
+#include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr int32_t kRecords = 360'000;
+constexpr int kWarmCalls = 5;
 
 std::vector<uint8_t> records()
 {
@@ -19,43 +23,46 @@ std::vector<uint8_t> records()
     return rows;
 }
 
-// The limit: the file's bytes copied into a new buffer, as each reader and
-// writer returns its result in one.
-void BM_MemoryCopy(benchmark::State &state)
-{
-    const QByteArray src(12 + 8 * (kRecords + 1), '\x5A');
-    for (auto _ : state) {
-        QByteArray dst(src.size(), Qt::Uninitialized);
-        std::memcpy(dst.data(), src.constData(), size_t(src.size()));
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * src.size());
-}
+enum Figure { First, Limit, Warm, Bytes, kFigures };
 
-void BM_ReadRecordRun(benchmark::State &state)
+// body() returns the bytes it produced; it is timed once as the first call,
+// then kWarmCalls times more.
+template <class Body>
+void measure(const char *what, int samples, Body body)
 {
-    const std::vector<uint8_t> rows = records();
-    const QByteArray file = runfile::encodeRecordRun(runfile::TK40Raw, {}, rows.data(), kRecords);
-    for (auto _ : state) {
-        runfile::RecordRun run = runfile::readRecordRun(file);
-        benchmark::DoNotOptimize(run.records.data());
-    }
-    state.SetBytesProcessed(state.iterations() * file.size());
-}
-
-void BM_EncodeRecordRun(benchmark::State &state)
-{
-    const std::vector<uint8_t> rows = records();
-    for (auto _ : state) {
-        QByteArray file = runfile::encodeRecordRun(runfile::TK40Raw, {}, rows.data(), kRecords);
-        benchmark::DoNotOptimize(file.data());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(rows.size()));
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(64) << 20, [&](int) {
+        std::array<double, kFigures> f{};
+        auto t0 = bench::Clock::now();
+        f[Bytes] = double(body());
+        f[First] = bench::since(t0);
+        f[Warm] = bench::bestOf(kWarmCalls, [&](int) {
+            const auto w0 = bench::Clock::now();
+            body();
+            return bench::since(w0);
+        });
+        return f;
+    }, [](const std::array<double, kFigures> &f) { return bench::freshWrite(size_t(f[Bytes])); });
+    std::printf("%s (%.1f MB out):\n", what, results.front()[Bytes] / 1e6);
+    bench::printAgainstLimit(results, First, "first call", Limit, "limit: as many bytes written into fresh memory", "");
+    bench::printTime("warm: best of later calls", bench::best(results, Warm));
 }
 
 } // namespace
 
-BENCHMARK(BM_MemoryCopy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadRecordRun)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EncodeRecordRun)->Unit(benchmark::kMicrosecond);
+int main(int argc, char **argv)
+{
+    const int samples = bench::samplesFromArgs(argc, argv, 9);
+    bench::printMachine(samples);
+    const std::vector<uint8_t> rows = records();
+    const QByteArray file = runfile::encodeRecordRun(runfile::TK40Raw, {}, rows.data(), kRecords);
+    measure("read a one-hour record-layout run file into rows", samples, [&] {
+        const runfile::RecordRun run = runfile::readRecordRun(file);
+        if (!run.ok())
+            bench::fail("read");
+        return run.records.size();
+    });
+    measure("encode one hour of rows into a record-layout run file", samples, [&] {
+        return runfile::encodeRecordRun(runfile::TK40Raw, {}, rows.data(), kRecords).size();
+    });
+    return 0;
+}

@@ -1,71 +1,68 @@
-// One hour of synthetic run per family: simulating, encoding and writing the
-// truth table to a file, against a plain copy of the same bytes.
-
+// One hour of synthetic run per family, as one call of the synthrun tool
+// makes it: the car simulated afresh, the run encoded, the run file and its
+// truth written. Each is the first call in a fresh process, beside the
+// kernel's copy of the same files, each synced as the tool's saves are
+// (BenchSupport.h).
+//
+//   synthrun_bench [samples]
+#include "BenchSupport.h"
 #include "SynthRun.h"
 
-#include <QTemporaryFile>
-#include <benchmark/benchmark.h>
-#include <cstring>
-#include <vector>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
 
 using namespace synth;
 
 namespace {
 
-const Scenario &hour()
-{
-    static const Scenario sc = [] {
-        ScenarioOptions o;
-        o.minutes = 60;
-        return simulate(o);
-    }();
-    return sc;
-}
+enum Figure { First, Limit, Bytes, kFigures };
 
-void Simulate(benchmark::State &state)
+void measure(Family family, const QString &folder, int samples)
 {
-    ScenarioOptions o;
-    o.minutes = 60;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(simulate(o).rows);
-}
-
-void EncodeWithTruth(benchmark::State &state, Family f)
-{
-    const Scenario &sc = hour();
-    SynthRequest r;
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        EncodedRun run = encodeRun(sc, f, r);
-        QTemporaryFile out;
-        out.open();
-        out.write(run.file);
-        run.truth.writeCsv(out);
-        bytes = out.size();
-    }
-    state.counters["MB"] = double(bytes) / 1e6;
-    state.SetBytesProcessed(state.iterations() * bytes);
-}
-
-// The physical limit: copying as many bytes as one family's run and truth.
-void CopySameBytes(benchmark::State &state)
-{
-    const size_t n = size_t(state.range(0)) << 20;
-    std::vector<char> a(n, 1), b(n);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), n);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * n));
+    SynthRequest request;
+    request.scenario.minutes = 60;
+    request.families = {family};
+    request.outDir = folder;
+    QStringList files;
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(256) << 20, [&](int) {
+        std::array<double, kFigures> f{};
+        const auto t0 = bench::Clock::now();
+        const SynthResult r = writeRuns(request);
+        f[First] = bench::since(t0);
+        if (!r.ok)
+            bench::fail("writeRuns");
+        for (const QString &file : r.files)
+            f[Bytes] += double(QFileInfo(file).size());
+        return f;
+    }, [&](const std::array<double, kFigures> &) {
+        double t = 0;
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+            if (file.fileName().startsWith(QLatin1String("copy.")))
+                continue;
+            const std::string from = file.filePath().toStdString();
+            t += bench::kernelCopy(from, (folder + "/copy." + file.fileName()).toStdString(), true);
+        }
+        return t;
+    });
+    std::printf("%s, one hour (%.1f MB of files):\n", familyKey(family).toLatin1().constData(),
+                results.front()[Bytes] / 1e6);
+    bench::printAgainstLimit(results, First, "first call: simulate, encode, write the run and its truth", Limit,
+                             "limit: the kernel's copy of the same files, synced", "");
 }
 
 } // namespace
 
-BENCHMARK(Simulate)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EncodeWithTruth, TK40, Family::TK40)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EncodeWithTruth, TK7, Family::TK7)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EncodeWithTruth, KW60, Family::KW60)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EncodeWithTruth, KM60, Family::KM60)->Unit(benchmark::kMillisecond);
-BENCHMARK(CopySameBytes)->Arg(48)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    const int samples = bench::samplesFromArgs(argc, argv, 3);
+    bench::printMachine(samples);
+    QTemporaryDir dir;
+    for (Family f : {Family::TK40, Family::TK7, Family::KW60, Family::KM60}) {
+        const QString folder = dir.path() + "/" + familyKey(f);
+        QDir().mkpath(folder);
+        measure(f, folder, samples);
+    }
+    return 0;
+}

@@ -1,9 +1,12 @@
 // Rebuilding the measurement table: ten measurements of every kind over ten
 // 30-minute runs of the simulated car (a lap marker and sector markers
-// across its true path), the first call on a fresh store and a fresh grid.
-// Printed beside one pass over the columns the table reads (a copy of each
-// of its channels over every run's rows), measured in the same run.
+// across its true path), the first call on a fresh store and a fresh grid in
+// a fresh process, beside writing the columns it reads (each of its channels
+// over every run's rows) into fresh memory (BenchSupport.h).
+//
+//   table_bench [samples]
 #include "BenchContext.h"
+#include "BenchSupport.h"
 #include "TableRuns.h"
 #include "core/Refresh.h"
 #include "track/RegenMeasurementsTable.h"
@@ -11,20 +14,14 @@
 #include "track/TableGrid.h"
 
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <set>
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
-double since(Steady::time_point t0) { return std::chrono::duration<double>(Steady::now() - t0).count(); }
-
 constexpr int kRuns = 10;
+
+enum Figure { First, Limit, Warm, Rows, Laps, Read, kFigures };
 
 struct Measurement {
     const char *kind;
@@ -44,11 +41,10 @@ const Measurement kMeasurements[] = {
 // Ten copies of the car's 30 minutes, positions from its true path, a lap
 // marker where its laps start and three sector markers through each lap.
 struct Fresh {
-    QTemporaryDir dir;
-    BenchContext bench{dir.path(), Family::TK7};
+    BenchContext bench;
     AppContext &ctx = *bench.ctx;
 
-    explicit Fresh(const synth::Scenario &sc)
+    Fresh(const synth::Scenario &sc, const QString &folder) : bench(folder, Family::TK7)
     {
         activateTrackChannels(ctx);
         for (int k = 0; k < kRuns; ++k) {
@@ -71,57 +67,45 @@ struct Fresh {
     }
 };
 
-// The columns the table reads (each channel once, every run's rows) copied
-// into memory touched beforehand: one pass over the bytes, without the page
-// faults of fresh memory, which the table does not take either.
-double copyOfColumns(AppContext &ctx)
-{
-    std::set<int> channels;
-    for (const Measurement &m : kMeasurements)
-        channels.insert(m.channel);
-    channels.insert(ch::Time); // lap times
-    const int32_t first = ctx.store.run(1).RunStart, last = ctx.store.run(ctx.store.NumRuns).RunEnd;
-    const size_t rows = size_t(last - first + 1);
-    std::unique_ptr<float[]> copy(new float[rows * channels.size()]);
-    std::memset(copy.get(), 0, rows * channels.size() * sizeof(float));
-    const auto t0 = Steady::now();
-    size_t k = 0;
-    for (int c : channels)
-        std::memcpy(copy.get() + rows * k++, col(ctx, c) + first, rows * sizeof(float));
-    const double took = since(t0);
-    if (copy[rows / 2] == 12345.0f)
-        std::printf("%f\n", double(copy[1])); // keeps the copy
-    return took;
-}
-
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const int samples = bench::samplesFromArgs(argc, argv, 5);
     const synth::Scenario sc = thirtyMinuteRun();
+    QTemporaryDir dir;
+    { BenchContext(dir.path(), Family::TK7); }
 
-    constexpr int kRounds = 3;
-    double first = 0, best = 1e9, pass = 1e9;
-    int laps = 0, rows = 0;
-    for (int k = 0; k < kRounds; ++k) {
-        Fresh f(sc);
-        track::TableGrid grid(251, 101);
-        const auto t0 = Steady::now();
-        track::RegenerateTable(f.ctx, grid, false, false, 1, 89, false);
-        const double took = since(t0);
-        pass = std::min(pass, copyOfColumns(f.ctx));
-        if (k == 0)
-            first = took;
-        best = std::min(best, took);
-        laps = f.ctx.store.TrackMarkers[1].Crossings.items.at(1).Count - 1;
-        rows = grid.rows();
-        if (grid.text(2, 1).isEmpty())
-            return 2;
-    }
-    std::printf("%d runs of 30 minutes (%d rows each), %d laps a run, %zu measurements: %d table rows\n", kRuns,
-                sc.rows, laps, std::size(kMeasurements), rows);
-    std::printf("  RegenerateTable, first call:        %8.4f s  (best of %d: %.4f s; goal 0.2 s)\n", first, kRounds,
-                best);
-    std::printf("  one pass over the columns it reads: %8.4f s  (ratio %.1f)\n", pass, first / pass);
+    std::set<int> read; // the channels the table reads, lap times included
+    for (const Measurement &m : kMeasurements)
+        read.insert(m.channel);
+    read.insert(ch::Time);
+
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(512) << 20, [&](int) {
+        Fresh f(sc, dir.path());
+        std::array<double, kFigures> out{};
+        const auto table = [&](int) {
+            track::TableGrid grid(251, 101);
+            const auto t0 = bench::Clock::now();
+            track::RegenerateTable(f.ctx, grid, false, false, 1, 89, false);
+            const double took = bench::since(t0);
+            out[Rows] = grid.rows();
+            if (grid.text(2, 1).isEmpty())
+                bench::fail("an empty table");
+            return took;
+        };
+        out[First] = table(0);
+        out[Warm] = bench::bestOf(3, table);
+        out[Laps] = f.ctx.store.TrackMarkers[1].Crossings.items.at(1).Count - 1;
+        out[Read] = double(f.ctx.store.run(kRuns).RunEnd - f.ctx.store.run(1).RunStart + 1);
+        return out;
+    }, [&](const std::array<double, kFigures> &f) { return bench::freshWrite(size_t(f[Read]) * read.size() * sizeof(float)); });
+
+    bench::printMachine(samples);
+    std::printf("%d runs of 30 minutes (%d rows each), %.0f laps a run, %zu measurements: %.0f table rows, goal 0.2 s\n",
+                kRuns, sc.rows, results.front()[Laps], std::size(kMeasurements), results.front()[Rows]);
+    bench::printAgainstLimit(results, First, "first call: RegenerateTable, fresh store and grid", Limit,
+                             "limit: the columns it reads written into fresh memory", "");
+    bench::printTime("warm: best of 3 later calls", bench::best(results, Warm));
     return 0;
 }

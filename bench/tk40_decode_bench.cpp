@@ -1,31 +1,25 @@
-// Decoding and processing a one-hour TK40 run (100 rows a second, a GPS
-// text block five times a second), measured beside one memcpy of the run's
-// sample matrix.
-#include "core/AppContext.h"
-#include "core/ConfigFiles.h"
-#include "core/RunStore.h"
+// Decoding and processing a one-hour TK40 run (100 rows a second, a GPS text
+// block five times a second) with every channel of the build switched on:
+// the first call after the run is loaded, in a fresh process, beside writing
+// its sample matrix into fresh memory (BenchSupport.h).
+//
+//   tk40_decode_bench [samples]
 #include "BenchContext.h"
+#include "BenchSupport.h"
+#include "core/RunStore.h"
 #include "processing/ProcessDriver.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr int32_t kRows = 360000;  // one hour at 100 rows per second
-constexpr int kRowsPerFix = 20;    // 5 fixes a second
+constexpr int32_t kRows = 360000; // one hour at 100 rows per second
+constexpr int kRowsPerFix = 20;   // 5 fixes a second
 constexpr int kRecordsPerFix = kRowsPerFix + 7;
-
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+constexpr int kWarmCalls = 4;
 
 // Sample records with a pulse on both inputs, and every kRowsPerFix samples
 // a flagged record followed by a GPS sentence in seven records (last
@@ -51,55 +45,63 @@ std::vector<uint8_t> oneHour()
     return bytes;
 }
 
+enum Figure { First, Limit, Warm, Rows, Columns, Complete, kFigures };
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const int samples = bench::samplesFromArgs(argc, argv, 7);
     QTemporaryDir dir;
-    BenchContext bench(dir.path(), Family::TK40);
-    AppContext &ctx = *bench.ctx;
-    // Every channel the decoder writes, switched on.
-    for (const char *name : {"Position X [m]", "Sat Count [-]", "Digital Ch 1 [-]", "Analogue Ch 1 [V]",
-                             "Analogue Ch 2 [V]", "Engine Speed [rpm]", "GPS Speed [mph]"})
-        SetConfig(ctx, ctx.paths.AnalysisCfgPath, QString::fromLatin1(name), -1);
-    SetConfig(ctx, ctx.paths.CarCfgPath, QStringLiteral("DrivenRollingCircVal"), 1.8f);
-    SetConfig(ctx, ctx.paths.CarCfgPath, QStringLiteral("IgntionPulsesRev"), 2);
-    ClearCurrentRun(ctx, true);
-
+    {
+        BenchContext setup(dir.path(), Family::TK40);
+        setup.activateEveryChannel();
+        SetConfig(*setup.ctx, setup.ctx->paths.CarCfgPath, QStringLiteral("DrivenRollingCircVal"), 1.8f);
+        SetConfig(*setup.ctx, setup.ctx->paths.CarCfgPath, QStringLiteral("IgntionPulsesRev"), 2);
+    }
     const std::vector<uint8_t> raw = oneHour();
-    RunStore &s = ctx.store;
-    s.NumRuns = 1;
-    RunRecord &run = s.run(1);
-    run.RawStart = 0;
-    run.RawEnd = int32_t(raw.size() / 8) - 1;
-    if (!PreserveRawData(ctx, run.RawEnd))
-        return 1;
-    std::memcpy(s.RawData.data(), raw.data(), raw.size());
-    if (!AllocateRunArray(ctx, 1))
-        return 1;
 
-    double best = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        const auto t0 = std::chrono::steady_clock::now();
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(256) << 20, [&](int sample) {
+        BenchContext bench(dir.path(), Family::TK40);
+        AppContext &ctx = *bench.ctx;
+        RunStore &s = ctx.store;
+        RunRecord &run = bench.firstRun();
+        if (!bench.placeRaw(run, raw.data(), raw.size(), int32_t(raw.size() / 8) - 1))
+            bench::fail("raw data");
+        if (!AllocateRunArray(ctx, 1))
+            bench::fail("rows");
+
+        std::array<double, kFigures> f{};
+        auto t0 = bench::Clock::now();
         ConvertRawToRunData(ctx, 1);
-        best = std::min(best, seconds(t0, std::chrono::steady_clock::now()));
-    }
+        f[First] = bench::since(t0);
 
-    const size_t bytes = size_t(s.RunData.lastRow() + 1) * size_t(s.RunData.columns()) * sizeof(float);
-    std::vector<char> a(bytes, 1), b(bytes, 0);
-    double copy = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        const auto m0 = std::chrono::steady_clock::now();
-        std::memcpy(b.data(), a.data(), bytes);
-        copy = std::min(copy, seconds(m0, std::chrono::steady_clock::now()));
-    }
+        const SampleMatrix &m = s.RunData;
+        f[Warm] = bench::bestOf(kWarmCalls, [&](int) {
+            const auto w0 = bench::Clock::now();
+            ConvertRawToRunData(ctx, 1);
+            return bench::since(w0);
+        });
+        f[Rows] = m.lastRow() + 1;
+        f[Columns] = m.columns();
+        // The last block lies too near the run's end to be read as one.
+        f[Complete] = run.Length >= kRows ? 1 : 0;
+        if (sample == 0)
+            bench::printNotes(run);
+        return f;
+    }, bench::matrixWrite<kFigures>(Rows, Columns));
 
-    std::printf("TK40 run: %d records, %d rows x %d columns (%.0f MB of samples), %d GPS blocks\n",
-                run.RawEnd + 1, run.Length, s.RunData.columns(), bytes / 1e6, kRows / kRowsPerFix);
-    std::printf("  decode and pipeline (best of 5): %8.3f s  (goal 0.3 s)\n", best);
-    std::printf("  memcpy of the sample matrix:     %8.4f s  (physical limit)\n", copy);
-    std::printf("  ratio:                           %8.1f\n", best / copy);
-    std::printf("  %s\n", run.Notes.toLatin1().constData());
-    // The last block lies too near the run's end to be read as one.
-    return run.Length >= kRows ? 0 : 2;
+    const auto &any = results.front();
+    const double mb = any[Rows] * any[Columns] * sizeof(float) / 1e6;
+    std::printf("TK40 run, one hour, every channel on: %zu records, %.0f rows x %.0f columns (%.0f MB of samples), "
+                "%d GPS blocks\n",
+                raw.size() / 8, any[Rows], any[Columns], mb, kRows / kRowsPerFix);
+    bench::printMachine(samples);
+    bench::printAgainstLimit(results, First, "first call: decode and pipeline", Limit,
+                             "limit: the sample matrix written into fresh memory", "at most 10x (25x with every step)");
+    bench::printTime("warm: best of later calls on the same store", bench::best(results, Warm));
+    for (const auto &r : results)
+        if (r[Complete] != 1)
+            bench::fail("the run has fewer rows than an hour");
+    return 0;
 }

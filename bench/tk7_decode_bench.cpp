@@ -1,18 +1,20 @@
 // Scanning, decoding and processing a one-hour TK7 stream (100 samples a
 // second, GPS at 10 Hz, from tools/synthrun) on a fresh store: the first
-// call, as a user's load meets it. Printed beside the physical limits
-// measured in the same run: a copy of the raw bytes and a copy of the
-// sample matrix, each into fresh memory.
+// call in a fresh process, as a user's load meets it, beside writing the
+// run's sample matrix into fresh memory (BenchSupport.h).
 //
 // The time covers the row count of the load (the pre-scan) and
 // ConvertRawToRunData: the scan for the run's Notes, the decoder, the wheel
 // speed formula and the derived-channel pipeline, with every channel of the
 // build switched on and the run's vehicle options in force.
+//
+//   tk7_decode_bench [samples]
 #include "core/AppContext.h"
 #include "core/ChannelTable.h"
 #include "core/ConfigFiles.h"
 #include "core/RunStore.h"
 #include "BenchContext.h"
+#include "BenchSupport.h"
 #include "processing/ProcessDriver.h"
 #include "runfiles/RunFileFormat.h"
 #include "SynthRun.h"
@@ -20,44 +22,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-// The processor time of this process: on a shared machine the wall time
-// also holds the waits for a processor.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-// A copy of n bytes into memory never touched before.
-double freshCopy(const char *from, size_t n)
-{
-    std::unique_ptr<char[]> to(new char[n]);
-    const auto t0 = std::chrono::steady_clock::now();
-    std::memcpy(to.get(), from, n);
-    const double s = seconds(t0, std::chrono::steady_clock::now());
-    volatile char keep = to[n / 2];
-    (void)keep;
-    return s;
-}
+enum Figure { Total, Limit, Scan, Rows, Columns, Length, kFigures };
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const int samples = bench::samplesFromArgs(argc, argv, 7);
     QTemporaryDir dir;
     synth::SynthRequest request;
     request.scenario.minutes = 60;
@@ -67,59 +43,56 @@ int main()
     request.name = QStringLiteral("hour");
     request.writeTruth = false;
     if (!synth::writeRuns(request).ok)
-        return 1;
+        bench::fail("writing the run");
     QFile file(dir.filePath("hour.run"));
     if (!file.open(QIODevice::ReadOnly))
-        return 1;
+        bench::fail("reading the run");
     const QByteArray stream = runfile::readStreamRun(file.readAll()).stream;
 
-    BenchContext bench(dir.path() + "/tree", Family::TK7);
-    AppContext &ctx = *bench.ctx;
-    installProcessingHooks(ctx);
-    SetAvailableVars(ctx);
-    for (int c = 1; c < ch::Count; ++c)
-        if (ctx.vars.entry(c).Available)
-            SetConfig(ctx, ctx.paths.AnalysisCfgPath, ctx.vars.entry(c).Name, -1);
-    QFile::remove(ctx.paths.CarCfgPath);
-    if (!QFile::copy(dir.filePath("hour.car"), ctx.paths.CarCfgPath))
-        return 1;
-    ClearCurrentRun(ctx, true);
+    const QString tree = dir.path() + "/tree";
+    {
+        BenchContext setup(tree, Family::TK7);
+        setup.activateEveryChannel();
+        QFile::remove(setup.ctx->paths.CarCfgPath);
+        if (!QFile::copy(dir.filePath("hour.car"), setup.ctx->paths.CarCfgPath))
+            bench::fail("the car file");
+    }
 
-    // The run's bytes as the loader leaves them: the stream and a 0 byte.
-    RunStore &s = ctx.store;
-    s.NumRuns = 1;
-    RunRecord &run = s.run(1);
-    run.RawStart = 0;
-    run.RawEnd = int32_t(stream.size());
-    if (!PreserveRawData(ctx, run.RawEnd))
-        return 1;
-    std::memcpy(s.RawData.data(), stream.constData(), size_t(stream.size()));
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(256) << 20, [&](int sample) {
+        BenchContext bench(tree, Family::TK7);
+        AppContext &ctx = *bench.ctx;
+        installProcessingHooks(ctx);
+        RunStore &s = ctx.store;
+        RunRecord &run = bench.firstRun();
+        // The stream and a 0 byte after it.
+        if (!bench.placeRaw(run, stream.constData(), size_t(stream.size()), int32_t(stream.size())))
+            bench::fail("raw data");
 
-    const double cpu0 = cpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!AllocateRunArray(ctx, 1))
-        return 1;
-    const auto t1 = std::chrono::steady_clock::now();
-    ConvertRawToRunData(ctx, 1);
-    const auto t2 = std::chrono::steady_clock::now();
-    const double cpu = cpuSeconds() - cpu0;
+        std::array<double, kFigures> f{};
+        const auto t0 = bench::Clock::now();
+        if (!AllocateRunArray(ctx, 1))
+            bench::fail("rows");
+        f[Scan] = bench::since(t0);
+        ConvertRawToRunData(ctx, 1);
+        f[Total] = bench::since(t0);
+        f[Rows] = s.RunData.lastRow() + 1;
+        f[Columns] = s.RunData.columns();
+        f[Length] = run.Length;
+        if (sample == 0)
+            bench::printNotes(run);
+        return f;
+    }, bench::matrixWrite<kFigures>(Rows, Columns));
 
-    const size_t matrixBytes = size_t(s.RunData.lastRow() + 1) * size_t(s.RunData.columns()) * sizeof(float);
-    std::unique_ptr<char[]> matrix(new char[matrixBytes]);
-    std::memset(matrix.get(), 1, matrixBytes);
-    const double rawCopy = freshCopy(stream.constData(), size_t(stream.size()));
-    const double matrixCopy = freshCopy(matrix.get(), matrixBytes);
-
-    const double total = seconds(t0, t2);
-    std::printf("TK7 run: %lld stream bytes, %d rows x %d columns (%.0f MB of samples)\n",
-                (long long)stream.size(), run.Length, s.RunData.columns(), matrixBytes / 1e6);
-    std::printf("  row count (pre-scan):                  %8.3f s\n", seconds(t0, t1));
-    std::printf("  scan, decode and pipeline:             %8.3f s\n", seconds(t1, t2));
-    std::printf("  total, first call on a fresh store:    %8.3f s  (goal 0.5 s; processor time %.3f s)\n", total,
-                cpu);
-    std::printf("  memcpy of the raw bytes, fresh memory: %8.4f s  (physical limit)\n", rawCopy);
-    std::printf("  memcpy of the sample matrix, fresh:    %8.4f s  (physical limit)\n", matrixCopy);
-    std::printf("  ratio to the matrix copy:              %8.1f\n", total / matrixCopy);
-    std::printf("  %s\n", run.Notes.toLatin1().constData());
-    return run.Length >= 360000 ? 0 : 2;
+    const auto &any = results.front();
+    std::printf("TK7 run, one hour, every channel on: %lld stream bytes, %.0f rows x %.0f columns (%.0f MB of "
+                "samples)\n",
+                (long long)stream.size(), any[Length], any[Columns], any[Rows] * any[Columns] * 4 / 1e6);
+    bench::printMachine(samples);
+    bench::printTime("of which the row count (pre-scan)", bench::medianOf(results, Scan));
+    bench::printAgainstLimit(results, Total, "first call: row count, scan, decode and pipeline", Limit,
+                             "limit: the sample matrix written into fresh memory", "at most 25x with every step");
+    for (const auto &r : results)
+        if (r[Length] < 360000)
+            bench::fail("the run has fewer rows than an hour");
+    return 0;
 }

@@ -1,21 +1,21 @@
-// The track map window's heavy work, each the first call on a fresh store
-// (and the best of a few more), printed beside one pass over the position
-// columns of the same rows (the least any of them can cost; the best of
-// three passes once the rows have been read, since the first read of rows
-// just written costs several times more on this machine):
+// The track map window's heavy work, each the first call on a fresh store in
+// a fresh process, beside writing the columns it reads into fresh memory
+// (BenchSupport.h); later calls are printed as warm:
 //   a full ReDraw of 10 display slots of 30-minute runs into a 1600 x 1000
 //   picture, with the slot colours and coloured by speed;
 //   CompressData over 10 one-hour runs (3.6 M rows);
 //   the crossing search of a new marker over the same rows;
 //   one playback frame of 10 slots over 10 30-minute runs with 5 XY graphs
 //   of 5 series open (their playback cursors erased and drawn again), in
-//   processor time beside the 20 ms a frame may take at 50 frames a second.
+//   processor time beside the 20 ms a frame may take at 50 frames a second
+//   (it reads a few rows only: no memory limit applies).
 // The runs are the simulated car (seed 1, ten fixes a second) as the track
 // map step maps it, copied into each run a little apart.
+//
+//   trackview_bench [samples]
 #include "BenchContext.h"
-#include "BenchTiming.h"
+#include "DrawingTiming.h"
 #include "MapBenchRuns.h"
-#include "common/drawing/PainterSurface.h"
 #include "core/Refresh.h"
 #include "graphs/GraphCursor.h"
 #include "graphs/GraphXY.h"
@@ -23,49 +23,94 @@
 #include "trackview/MapPoints.h"
 #include "trackview/TrackMap.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <limits>
+#include <cstring>
 #include <memory>
+#include <time.h>
 #include <vector>
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
+enum Figure { First, Limit, Again, Warm, Points, Rows, kFigures };
 
-double since(Steady::time_point t0) { return std::chrono::duration<double>(Steady::now() - t0).count(); }
-
-struct Figure {
-    double first = 0;
-    double best = 1e9;
-    void add(double s, bool isFirst)
-    {
-        if (isFirst)
-            first = s;
-        best = std::min(best, s);
-    }
-};
-
-// ReDraw of ten slots showing runs 1 to 10, coloured by the given list text.
-void redraws(const MappedRun &m, const QString &colour, Figure &first, Figure &again, double &pass, size_t &points)
+// ReDraw of ten slots showing runs 1 to 10, coloured by the given list text:
+// the first (which builds the point list and fits the view), the next, and
+// the best of later ones.
+void redraws(int samples, const MappedRun &m, const char *colour, int columnsRead)
 {
-    TenRunMap ten(m, colour);
-    AppContext &ctx = ten.ctx;
-    trackview::TrackMap &map = ten.map;
-    // The first pass builds the point list and fits the view.
-    auto t0 = Steady::now();
-    map.ReDraw();
-    first.add(since(t0), true);
-    points = map.CompressedPoints.size();
-    pass = bestPass(ctx);
-    for (int k = 0; k < 10; ++k) {
-        t0 = Steady::now();
-        map.ReDraw();
-        again.add(since(t0), k == 0);
-    }
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(256) << 20, [&](int) {
+        bench::ChildApplication<> app("trackview_bench");
+        TenRunMap ten(m, QString::fromLatin1(colour));
+        AppContext &ctx = ten.ctx;
+        trackview::TrackMap &map = ten.map;
+        BenchView &view = ten.view;
+        const auto redraw = [&](int) {
+            const auto t0 = bench::Clock::now();
+            map.ReDraw();
+            view.mapImage.image();
+            return bench::since(t0);
+        };
+        std::array<double, kFigures> f{};
+        f[First] = redraw(0);
+        f[Again] = redraw(0);
+        f[Warm] = bench::bestOf(5, redraw);
+        f[Points] = double(map.CompressedPoints.size());
+        f[Rows] = ctx.store.RunData.lastRow();
+        return f;
+    }, [&](const std::array<double, kFigures> &f) { return bench::freshWrite(size_t(f[Rows]) * columnsRead * sizeof(float)); });
+
+    std::printf("ReDraw of 10 slots x 30-minute runs (%.2f M rows, %.0f listed points) into 1600 x 1000, %s, goal 50 ms:\n",
+                results.front()[Rows] / 1e6, results.front()[Points], colour);
+    bench::printAgainstLimit(results, First, "first call (builds the point list, fits the view)", Limit,
+                             "limit: the columns it reads written into fresh memory", "");
+    bench::printTime("next call, the point list built", bench::medianOf(results, Again));
+    bench::printTime("warm: best of 5 later calls", bench::best(results, Warm));
+}
+
+enum HourFigure { Compress, HourLimit, Crossing, Listed, Found, HourRows, kHourFigures };
+
+// CompressData and the crossing search of a new marker over ten one-hour runs.
+bool hourRuns(int samples, const QString &folder)
+{
+    const MappedRun hour = mappedRun(60);
+    const auto results = bench::measure<kHourFigures>(samples, HourLimit, size_t(256) << 20, [&](int) {
+        BenchContext bench(folder, Family::TK7);
+        AppContext &ctx = *bench.ctx;
+        fillStore(ctx, hour);
+        std::array<double, kHourFigures> f{};
+        f[HourRows] = ctx.store.RunData.lastRow();
+
+        std::vector<int32_t> list; // fresh memory
+        auto t0 = bench::Clock::now();
+        trackview::CompressData(ctx.store, col(ctx, ch::PositionX), col(ctx, ch::PositionY), list);
+        f[Compress] = bench::since(t0);
+        f[Listed] = double(list.size());
+
+        // A 40 m line across the track at row 1000 of run 1.
+        const float *x = col(ctx, ch::PositionX), *y = col(ctx, ch::PositionY);
+        const float dx = x[1001] - x[1000], dy = y[1001] - y[1000];
+        const float len = std::max(std::hypot(dx, dy), 1e-3f);
+        const MarkerLine line(x[1000] - dy / len * 20, y[1000] + dx / len * 20, x[1000] + dy / len * 20,
+                              y[1000] - dx / len * 20);
+        t0 = bench::Clock::now();
+        const auto lists = RunCrossings(ctx, line);
+        f[Crossing] = bench::since(t0);
+        for (const auto &l : lists)
+            f[Found] += double(l.size());
+        return f;
+    }, [](const std::array<double, kHourFigures> &f) { return bench::freshWrite(size_t(f[HourRows]) * 2 * sizeof(float)); });
+
+    std::printf("Ten one-hour runs (%.2f M rows):\n", results.front()[HourRows] / 1e6);
+    bench::printAgainstLimit(results, Compress, "first call: CompressData (goal 200 ms)", HourLimit,
+                             "limit: X and Y of the rows written into fresh memory", "");
+    std::printf("  (%.0f listed points)\n", results.front()[Listed]);
+    bench::printTime("first call: crossing search (goal 100 ms)", bench::medianOf(results, Crossing));
+    bench::printRatio("ratio", bench::medianRatio(results, Crossing, HourLimit), "");
+    std::printf("  (%.0f crossings)\n", results.front()[Found]);
+    return results.front()[Found] > 0;
 }
 
 // An XY graph window as the playback frame reaches it: the graph's logic
@@ -87,116 +132,91 @@ public:
     }
 };
 
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+enum FrameFigure { FrameFirst, FrameFirstCpu, FrameNextCpu, FrameMeanCpu, FrameWorstCpu, kFrameFigures };
+
 // Frames of 10 slots moving 2 rows each (100 rows a second at 50 frames a
 // second), with g-force vectors, over 5 graphs of speed against time whose
 // 5 series each show another run, with several X axes (a cursor of two
-// circles and a cross per series).
-void playbackFrames(const MappedRun &m, bench::Timing &frame, double &mean, double &worst, int frames)
+// circles and a cross per series): the first frame after the pictures were
+// drawn, the next, and the mean and worst of 500.
+void playbackFrames(int samples, const MappedRun &m)
 {
-    TenRunMap ten(m, QStringLiteral("No Color Coding"));
-    AppContext &ctx = ten.ctx;
-    trackview::TrackMap &map = ten.map;
-    map.options.ShowGVectors = true;
-    map.ReDraw();
+    constexpr int kFrames = 500;
+    std::vector<std::array<double, kFrameFigures>> results;
+    for (int sample = 0; sample < samples; ++sample)
+        results.push_back(bench::inChild<kFrameFigures>([&] {
+            bench::warmGuestMemory(size_t(256) << 20);
+            bench::ChildApplication<> app("trackview_bench");
+            TenRunMap ten(m, QStringLiteral("No Color Coding"));
+            AppContext &ctx = ten.ctx;
+            trackview::TrackMap &map = ten.map;
+            map.options.ShowGVectors = true;
+            map.ReDraw();
+            std::vector<std::unique_ptr<BenchGraph>> graphs;
+            for (int32_t g = 1; g <= 5; ++g) {
+                graphs.push_back(std::make_unique<BenchGraph>(ctx, g));
+                graphs::GraphXY &x = graphs.back()->graph;
+                for (int i = 0; i < graphs::kSeries; ++i) {
+                    x.settings.Series[size_t(i)].SelYAxis.setOnly(ctx.vars.entry(ch::SpeedKph).Name);
+                    x.settings.setActivateYAxis(i, true);
+                    x.settings.setAxisRun(i, QString::number((g - 1 + 2 * i) % 10 + 1));
+                }
+                x.settings.setMultipleXAxis(true);
+                x.ReGenerateGraph();
+                ctx.windows.GraphWindows.take(g, graphs.back().get());
+            }
 
-    std::vector<std::unique_ptr<BenchGraph>> graphs;
-    for (int32_t g = 1; g <= 5; ++g) {
-        graphs.push_back(std::make_unique<BenchGraph>(ctx, g));
-        graphs::GraphXY &x = graphs.back()->graph;
-        for (int i = 0; i < graphs::kSeries; ++i) {
-            x.settings.Series[size_t(i)].SelYAxis.setOnly(ctx.vars.entry(ch::SpeedKph).Name);
-            x.settings.setActivateYAxis(i, true);
-            x.settings.setAxisRun(i, QString::number((g - 1 + 2 * i) % 10 + 1));
-        }
-        x.settings.setMultipleXAxis(true);
-        x.ReGenerateGraph();
-        ctx.windows.GraphWindows.take(g, graphs.back().get());
-    }
+            std::array<double, kFrameFigures> f{};
+            double total = 0;
+            for (int k = 0; k < kFrames; ++k) {
+                for (int s = 0; s < 10; ++s)
+                    ctx.windows.AnimationIndex[size_t(s)] = 1000 * s + 2 * k;
+                const auto t0 = bench::Clock::now();
+                const double cpu0 = threadSeconds();
+                map.UpdateRunAnimation();
+                const double cpu = threadSeconds() - cpu0;
+                if (k == 0) {
+                    f[FrameFirst] = bench::since(t0);
+                    f[FrameFirstCpu] = cpu;
+                } else if (k == 1) {
+                    f[FrameNextCpu] = cpu;
+                }
+                total += cpu;
+                f[FrameWorstCpu] = std::max(f[FrameWorstCpu], cpu);
+            }
+            f[FrameMeanCpu] = total / kFrames;
+            return f;
+        }));
 
-    double total = 0;
-    worst = 0;
-    for (int k = 0; k < frames; ++k) {
-        for (int s = 0; s < 10; ++s)
-            ctx.windows.AnimationIndex[size_t(s)] = 1000 * s + 2 * k;
-        const bench::Stopwatch watch;
-        map.UpdateRunAnimation();
-        const double cpu = watch.cpuMs();
-        frame.add(k, watch.wallMs(), cpu);
-        total += cpu;
-        worst = std::max(worst, cpu);
-    }
-    mean = total / frames;
+    std::printf("Playback frame, 10 slots over 10 x 30-minute runs, 5 graphs of 5 series open, goal 5 ms of "
+                "processor time:\n");
+    bench::printTime("first frame", bench::medianOf(results, FrameFirst));
+    bench::printTime("first frame, processor time", bench::medianOf(results, FrameFirstCpu));
+    bench::printTime("next frame, processor time", bench::medianOf(results, FrameNextCpu));
+    bench::printTime("mean of 500 frames, processor time", bench::medianOf(results, FrameMeanCpu));
+    bench::printTime("worst of 500 frames, processor time", bench::medianOf(results, FrameWorstCpu));
+    bench::printTime("limit: a frame's time at 50 frames a second", 0.020);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    const int samples = bench::samplesFromArgs(argc, argv, 5);
+    QTemporaryDir dir;
+    { BenchContext(dir.path(), Family::TK7); }
+    bench::printMachine(samples);
 
-    // ReDraw: ten 30-minute runs.
     const MappedRun half = mappedRun(30);
-    Figure plainFirst, plain, codedFirst, coded;
-    double pass30 = 0;
-    size_t points = 0;
-    redraws(half, QStringLiteral("No Color Coding"), plainFirst, plain, pass30, points);
-    redraws(half, QStringLiteral("speed"), codedFirst, coded, pass30, points);
-    const double rows30 = double(half.x.size()) * 10;
-    std::printf("ReDraw of 10 slots x 30-minute runs (%.2f M rows, %zu listed points) into 1600 x 1000:\n",
-                rows30 / 1e6, points);
-    std::printf("  slot colours:     %7.1f ms  (first pass with CompressData: %.1f ms)  goal 50 ms\n",
-                plain.first * 1e3, plainFirst.first * 1e3);
-    std::printf("                    best of 10: %.1f ms\n", plain.best * 1e3);
-    std::printf("  coloured by speed:%7.1f ms  (first pass with CompressData: %.1f ms)  best of 10: %.1f ms\n",
-                coded.first * 1e3, codedFirst.first * 1e3, coded.best * 1e3);
-    std::printf("  one pass over X and Y of the same rows: %.1f ms\n", pass30 * 1e3);
-
-    // CompressData and the crossing search: ten one-hour runs.
-    const MappedRun hour = mappedRun(60);
-    Figure compress, crossing;
-    double pass60 = 0;
-    size_t listed = 0, found = 0;
-    for (int k = 0; k < 3; ++k) {
-        QTemporaryDir dir;
-        BenchContext bench(dir.path(), Family::TK7);
-        AppContext &ctx = *bench.ctx;
-        fillStore(ctx, hour);
-
-        std::vector<int32_t> list; // fresh memory
-        auto t0 = Steady::now();
-        trackview::CompressData(ctx.store, col(ctx, ch::PositionX), col(ctx, ch::PositionY), list);
-        compress.add(since(t0), k == 0);
-        listed = list.size();
-
-        // A 40 m line across the track at row 1000 of run 1.
-        const float *x = col(ctx, ch::PositionX), *y = col(ctx, ch::PositionY);
-        const float dx = x[1001] - x[1000], dy = y[1001] - y[1000];
-        const float len = std::max(std::hypot(dx, dy), 1e-3f);
-        const MarkerLine line(x[1000] - dy / len * 20, y[1000] + dx / len * 20, x[1000] + dy / len * 20,
-                              y[1000] - dx / len * 20);
-        t0 = Steady::now();
-        const auto lists = RunCrossings(ctx, line);
-        crossing.add(since(t0), k == 0);
-        found = 0;
-        for (const auto &l : lists)
-            found += l.size();
-        const double pass = bestPass(ctx);
-        pass60 = k == 0 ? pass : std::min(pass60, pass);
-    }
-    std::printf("Ten one-hour runs (%.2f M rows):\n", double(hour.x.size()) * 10 / 1e6);
-    std::printf("  CompressData:     %7.1f ms  (best of 3: %.1f ms; %zu points)  goal 200 ms\n", compress.first * 1e3,
-                compress.best * 1e3, listed);
-    std::printf("  crossing search:  %7.1f ms  (best of 3: %.1f ms; %zu crossings)  goal 100 ms\n",
-                crossing.first * 1e3, crossing.best * 1e3, found);
-    std::printf("  one pass over X and Y of the same rows: %.1f ms\n", pass60 * 1e3);
-
-    bench::Timing frame;
-    double mean = 0, worst = 0;
-    constexpr int kFrames = 500;
-    playbackFrames(half, frame, mean, worst, kFrames);
-    std::printf("Playback frame, 10 slots over 10 x 30-minute runs, 5 graphs of 5 series (processor time):\n");
-    std::printf("  first %.2f ms, mean %.2f ms, worst %.2f ms, best %.2f ms of %d frames\n", frame.firstCpu, mean,
-                worst, frame.bestCpu, kFrames);
-    std::printf("  goal 5 ms; a frame may take 20 ms at 50 frames a second\n");
-    return found > 0 ? 0 : 2;
+    redraws(samples, half, "No Color Coding", 2);
+    redraws(samples, half, "speed", 3);
+    playbackFrames(samples, half);
+    return hourRuns(samples, dir.path()) ? 0 : 2;
 }

@@ -1,8 +1,12 @@
 // Ten user channels of typical formulas (three channels, arithmetic and one
 // function each) over a one-hour run, computed by the pipeline step on a
-// fresh store, beside a plain C++ loop computing the same formulas into fresh
-// memory and a copy of the results' bytes into fresh memory.
+// fresh store as the first call in a fresh process, beside writing the
+// results' bytes into fresh memory (BenchSupport.h), and beside a plain C++
+// loop computing the same formulas into fresh memory.
+//
+//   user_channels_bench [samples]
 #include "BenchContext.h"
+#include "BenchSupport.h"
 #include "core/ConfigFiles.h"
 #include "core/RunStore.h"
 #include "core/UserVarsFile.h"
@@ -10,20 +14,13 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <utility>
 
 namespace {
 
 constexpr int32_t kRows = 360000; // one hour at 100 rows per second
-
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // The inputs: time (VAR_01), longitudinal and lateral acceleration (VAR_02,
 // VAR_04), speed (VAR_08) and distance (VAR_11).
@@ -56,77 +53,84 @@ float clamped(double v)
     return f >= 1e20f ? 1e20f : f > -1e20f ? f : -1e20f;
 }
 
+enum Figure { Channels, Limit, Loop, Differ, kFigures };
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const int samples = bench::samplesFromArgs(argc, argv, 7);
     QTemporaryDir dir;
-    BenchContext bench(dir.path(), Family::TK40);
-    AppContext &ctx = *bench.ctx;
-    std::vector<UserVarDefinition> defs;
-    for (int k = 0; k < kChannels; ++k) {
-        defs.push_back({QStringLiteral("C%1").arg(k), QString::fromLatin1(kFormulas[k].text), false});
-        SetConfig(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("U:C%1").arg(k), -1);
+    {
+        BenchContext setup(dir.path(), Family::TK40);
+        AppContext &ctx = *setup.ctx;
+        std::vector<UserVarDefinition> defs;
+        for (int k = 0; k < kChannels; ++k) {
+            defs.push_back({QStringLiteral("C%1").arg(k), QString::fromLatin1(kFormulas[k].text), false});
+            SetConfig(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("U:C%1").arg(k), -1);
+        }
+        QFile f(ctx.paths.UserVarsCfgPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(userVarsBytes(defs)) < 0)
+            bench::fail("the user channel definitions");
     }
-    QFile f(ctx.paths.UserVarsCfgPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(userVarsBytes(defs)) < 0)
-        return 1;
-    f.close();
-    ClearCurrentRun(ctx, true);
-
-    RunStore &s = ctx.store;
-    s.NumRuns = 1;
-    RunRecord &run = s.run(1);
-    run.RunStart = 1;
-    run.RunEnd = kRows;
-    run.Length = kRows;
-    if (!PreserveRunData(ctx, kRows))
-        return 1;
-    const int inputs[] = {ch::Time, ch::AccelLong, ch::AccelLat, ch::SpeedKph, ch::DistanceKm};
-    float *col[5];
-    for (int k = 0; k < 5; ++k)
-        col[k] = s.RunData.column(ctx.vars.column(inputs[k]));
-    for (int32_t i = 1; i <= kRows; ++i) {
-        const float t = float(i - 1) / 100;
-        col[0][i] = t;
-        col[1][i] = 0.8f * std::sin(t / 7);
-        col[2][i] = 1.2f * std::cos(t / 5);
-        col[3][i] = 100 + 60 * std::sin(t / 11);
-        col[4][i] = t * 0.03f;
-    }
-
-    // The first call, on target columns never touched before.
-    const auto t0 = std::chrono::steady_clock::now();
-    CalculateUserChannels(ctx, 1);
-    const double channels = seconds(t0, std::chrono::steady_clock::now());
-
     const size_t cells = size_t(kChannels) * kRows;
-    const auto p0 = std::chrono::steady_clock::now();
-    std::unique_ptr<float[]> plain(new float[cells]);
-    for (int k = 0; k < kChannels; ++k) {
-        float *out = plain.get() + size_t(k) * kRows;
-        for (int32_t i = 1; i <= kRows; ++i)
-            out[i - 1] = clamped(kFormulas[k].plain({col[0][i], col[1][i], col[2][i], col[3][i], col[4][i]}));
-    }
-    const double loop = seconds(p0, std::chrono::steady_clock::now());
 
-    const auto c0 = std::chrono::steady_clock::now();
-    std::unique_ptr<float[]> copy(new float[cells]);
-    for (int k = 0; k < kChannels; ++k)
-        std::memcpy(copy.get() + size_t(k) * kRows, s.RunData.column(ctx.vars.column(ch::FirstUser + k)) + 1,
-                    kRows * sizeof(float));
-    const double memcopy = seconds(c0, std::chrono::steady_clock::now());
+    const auto results = bench::measure<kFigures>(samples, Limit, size_t(256) << 20, [&](int) {
+        BenchContext bench(dir.path(), Family::TK40);
+        AppContext &ctx = *bench.ctx;
+        RunStore &s = ctx.store;
+        RunRecord &run = bench.firstRun();
+        run.RunStart = 1;
+        run.RunEnd = kRows;
+        run.Length = kRows;
+        if (!PreserveRunData(ctx, kRows))
+            bench::fail("rows");
+        const int inputs[] = {ch::Time, ch::AccelLong, ch::AccelLat, ch::SpeedKph, ch::DistanceKm};
+        float *col[5];
+        for (int k = 0; k < 5; ++k)
+            col[k] = s.RunData.column(ctx.vars.column(inputs[k]));
+        for (int32_t i = 1; i <= kRows; ++i) {
+            const float t = float(i - 1) / 100;
+            col[0][i] = t;
+            col[1][i] = 0.8f * std::sin(t / 7);
+            col[2][i] = 1.2f * std::cos(t / 5);
+            col[3][i] = 100 + 60 * std::sin(t / 11);
+            col[4][i] = t * 0.03f;
+        }
 
-    size_t differ = 0;
-    for (size_t i = 0; i < cells; ++i)
-        differ += copy[i] != plain[i];
+        // The first call, on target columns never touched before.
+        std::array<double, kFigures> f{};
+        auto t0 = bench::Clock::now();
+        CalculateUserChannels(ctx, 1);
+        f[Channels] = bench::since(t0);
+
+        // The same formulas in plain C++, into fresh memory.
+        t0 = bench::Clock::now();
+        bench::FreshMemory memory(cells * sizeof(float));
+        float *plain = reinterpret_cast<float *>(memory.data());
+        for (int k = 0; k < kChannels; ++k) {
+            float *out = plain + size_t(k) * kRows;
+            for (int32_t i = 1; i <= kRows; ++i)
+                out[i - 1] = clamped(kFormulas[k].plain({col[0][i], col[1][i], col[2][i], col[3][i], col[4][i]}));
+        }
+        f[Loop] = bench::since(t0);
+        for (int k = 0; k < kChannels; ++k) {
+            const float *got = std::as_const(s.RunData).column(ctx.vars.column(ch::FirstUser + k)) + 1;
+            for (int32_t i = 0; i < kRows; ++i)
+                f[Differ] += got[i] != plain[size_t(k) * kRows + size_t(i)];
+        }
+        return f;
+    }, [&](const std::array<double, kFigures> &) { return bench::freshWrite(cells * sizeof(float)); });
 
     std::printf("%d user channels x %d rows (one hour), each three channels, arithmetic and one function\n",
                 kChannels, kRows);
-    std::printf("  CalculateUserChannels (first call):  %8.3f s  (goal 0.3 s)\n", channels);
-    std::printf("  plain C++ loop, same formulas:       %8.3f s  (ratio %.1f)\n", loop, channels / loop);
-    std::printf("  memcpy of the results (%3.0f MB):     %8.4f s  (physical limit)\n",
-                cells * sizeof(float) / 1e6, memcopy);
-    std::printf("  values differing from the plain loop: %zu of %zu\n", differ, cells);
-    return differ == 0 ? 0 : 2;
+    bench::printMachine(samples);
+    bench::printAgainstLimit(results, Channels, "first call: CalculateUserChannels", Limit,
+                             "limit: the results' bytes written into fresh memory", "");
+    bench::printTime("the same formulas in a plain C++ loop", bench::medianOf(results, Loop));
+    std::printf("  values differing from the plain loop: %.0f of %zu\n", results.front()[Differ], cells);
+    for (const auto &r : results)
+        if (r[Differ] != 0)
+            return 2;
+    return 0;
 }

@@ -234,8 +234,10 @@ void WipeRunData(AppContext &ctx, int32_t r)
         const int32_t last = std::min(run.RunEnd, m.lastRow());
         if (last < first)
             return;
+        // The rows of a run just reserved are zero as the memory came; they
+        // are left untouched until processing writes them.
         for (int32_t c = 0; c < m.columns(); ++c)
-            std::fill(m.column(c) + first, m.column(c) + last + 1, 0.0f);
+            m.zeroRows(c, first, last);
         ctx.DebugLog(QStringLiteral("Reset the GPS speed vectors"));
         for (int channel : {ch::SpeedKph, ch::SpeedMph}) {
             const int32_t col = ctx.vars.column(channel);

@@ -7,6 +7,11 @@
 
 // The sample matrix: rows 0..lastRow (100 rows per second of run time),
 // one contiguous float array per column. Row 0 belongs to no run.
+//
+// Each column remembers from which row on it is known to hold only zeros:
+// rows the matrix added and nobody has been given to write since. Zeroing a
+// run's rows before it is processed then skips those rows, so the memory of
+// a fresh run is touched only where values are written.
 class SampleMatrix {
 public:
     SampleMatrix() { reset(1, 202); }
@@ -14,7 +19,8 @@ public:
     int32_t lastRow() const { return m_lastRow; }
     int32_t columns() const { return static_cast<int32_t>(m_cols.size()); }
 
-    // Checked access (KvError SubscriptOutOfRange outside the matrix).
+    // Checked access (KvError SubscriptOutOfRange outside the matrix). The
+    // writable forms count what they hand out as written.
     float &at(int32_t row, int32_t column);
     float at(int32_t row, int32_t column) const;
     // A whole column for loops that have checked their own range.
@@ -24,6 +30,12 @@ public:
     {
         return row >= 0 && row <= m_lastRow && column >= 0 && column < columns();
     }
+
+    // Rows first..last of column c (clipped to the matrix) made zero,
+    // writing only the rows that may hold something else.
+    void zeroRows(int32_t c, int32_t first, int32_t last);
+    // The first row of column c from which every row is known to be zero.
+    int32_t zeroFrom(int32_t c) const;
 
     // Rows 0..lastRow and the given columns, all zero.
     void reset(int32_t lastRow, int32_t columns);
@@ -39,6 +51,13 @@ public:
     bool resize(int32_t lastRow, int32_t columns);
 
 private:
-    std::vector<FloatColumn> m_cols;
+    struct Column {
+        FloatColumn values;
+        int32_t zeroFrom = 0;
+    };
+    Column &checked(int32_t c);
+    const Column &checked(int32_t c) const;
+
+    std::vector<Column> m_cols;
     int32_t m_lastRow = 1;
 };

@@ -13,8 +13,8 @@
 #include "processing/DecoderSupport.h"
 #include "processing/GpsMaths.h"
 
-#include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace tk40 {
@@ -122,14 +122,115 @@ float ExtractLatAccel(const RawBytes &raw, int64_t i)
     return inG((rec[7] & 0x80) ? m : -m);
 }
 
-QString gpsBlockText(const RawBytes &raw, int64_t i)
+void gpsBlockBytes(const RawBytes &raw, int64_t i, char (&text)[kGpsTextBytes])
 {
-    char text[8 * kGpsRecords];
     for (int k = 0; k < kGpsRecords; ++k) {
         const uint8_t *rec = raw.record(i + kGpsRecords - 1 - k);
         std::copy(rec, rec + 8, text + 8 * k);
     }
+}
+
+QString gpsBlockText(const RawBytes &raw, int64_t i)
+{
+    char text[kGpsTextBytes];
+    gpsBlockBytes(raw, i, text);
     return cp1252::decode(text, sizeof text);
+}
+
+GpsFields::GpsFields(const char *text, int n)
+{
+    int from = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && text[i] != ',')
+            continue;
+        if (count < kKept)
+            fields[count] = {text + from, i - from};
+        ++count;
+        from = i + 1;
+    }
+}
+
+bool GpsField::isNumber() const
+{
+    return std::all_of(text, text + size, [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; });
+}
+
+double GpsField::value() const
+{
+    // As kv::GetVal_NI reads the same text: blanks trimmed, at most 20
+    // characters, a '-' anywhere makes it negative, only digits and points
+    // count, and the fraction is the digits after the first point scaled
+    // below 1 and then once more for each leading zero.
+    const char *from = text;
+    const char *to = text + size;
+    while (from < to && *from == ' ')
+        ++from;
+    while (to > from && to[-1] == ' ')
+        --to;
+    to = std::min(to, from + 20);
+    if (from == to)
+        return 0.0;
+    char digits[2][20];
+    int length[2] = {0, 0};
+    int piece = 0;
+    bool negative = false;
+    for (const char *c = from; c < to; ++c) {
+        if (*c == '-')
+            negative = true;
+        if (*c == '.')
+            ++piece;
+        else if (*c >= '0' && *c <= '9' && piece < 2)
+            digits[piece][length[piece]++] = *c;
+    }
+    // Up to 15 digits the whole number is exact in a double, as the
+    // correctly rounded conversion of the string gives it.
+    auto number = [&](int k) {
+        if (length[k] <= 15) {
+            uint64_t v = 0;
+            for (int i = 0; i < length[k]; ++i)
+                v = v * 10 + uint64_t(digits[k][i] - '0');
+            return double(v);
+        }
+        double v = 0.0;
+        std::from_chars(digits[k], digits[k] + length[k], v);
+        return v;
+    };
+    const double whole = number(0);
+    double fraction = number(1);
+    while (fraction >= 1.0)
+        fraction /= 10.0;
+    for (int k = 0; k < length[1] && digits[1][k] == '0'; ++k)
+        fraction /= 10.0;
+    const double result = whole + fraction;
+    if (result == 0.0)
+        return 0.0;
+    return negative ? -result : result;
+}
+
+QString GpsField::toString() const { return cp1252::decode(text, size); }
+
+int32_t satelliteCount(const AppContext &ctx, GpsField field, bool &marked)
+{
+    // As ExtractSatCount: an empty field reads "0"; a first byte of 129 or
+    // more marks the field and stands, less 128, for the whole field.
+    char only = '0';
+    if (field.size > 0)
+        only = field.text[0];
+    marked = static_cast<uint8_t>(only) >= 129;
+    if (marked) {
+        only = static_cast<char>(static_cast<uint8_t>(only) - 128);
+        field = {&only, 1};
+    } else if (field.size == 0) {
+        field = {&only, 1};
+    }
+    if (ctx.logging())
+        ctx.DebugLog(QStringLiteral("sat string=") + field.toString());
+    if (field.size != 1)
+        return -1;
+    const auto c = static_cast<uint8_t>(field.text[0]);
+    if (c >= '1' && c <= '@')
+        return c - '0';
+    return c == 'A' ? 6 : -1;
 }
 
 } // namespace tk40
@@ -243,34 +344,32 @@ void Tk40Run::ProcessNorm()
 void Tk40Run::ProcessGps()
 {
     trapErrors(ctx, "ProcessGps", [&] {
-        const QString text = gpsBlockText(raw, R);
-        QStringList f = text.split(QLatin1Char(','));
-        auto is = [&](int field, const char *a, const char *b) {
-            return f[field] == QLatin1String(a) || f[field] == QLatin1String(b);
-        };
-        const bool ok = f.size() >= 9 && f[0].isEmpty() && kv::ValidNumber(f[1]) && kv::ValidNumber(f[3]) &&
-                        kv::ValidNumber(f[5]) && kv::ValidNumber(f[7]) && is(4, "N", "S") && is(6, "E", "W");
+        // The sentence is read where it lies, field by field, without
+        // making strings of it: a one-hour run has 18,000 of them.
+        char text[kGpsTextBytes];
+        gpsBlockBytes(raw, R, text);
+        const GpsFields f(text, kGpsTextBytes);
+        const bool ok = f.count >= 9 && f[0].size == 0 && f[1].isNumber() && f[3].isNumber() &&
+                        f[5].isNumber() && f[7].isNumber() && f[4].isOneOf('N', 'S') && f[6].isOneOf('E', 'W');
         if (ctx.logging())
-            ctx.DebugLog((ok ? QStringLiteral("GPS string okay: ") : QStringLiteral("Illegal GPS string: ")) + text);
-        if (!ok) {
-            f = QStringList(9, QString());
-            f[2] = QStringLiteral("-1");
-        }
+            ctx.DebugLog((ok ? QStringLiteral("GPS string okay: ") : QStringLiteral("Illegal GPS string: ")) +
+                         cp1252::decode(text, kGpsTextBytes));
 
-        int32_t satCount = -1;
+        // An illegal sentence counts as one with "-1" satellites and no other field.
+        static const char kNoSatellites[] = "-1";
         bool marked = false;
-        ExtractSatCount(ctx, f[2], satCount, marked);
+        const int32_t satCount = satelliteCount(ctx, ok ? f[2] : GpsField{kNoSatellites, 2}, marked);
 
         // The fix belongs 0.9 s before the row read after the block.
         const int32_t fixRow = row - kFixLag;
-        const bool usable = !f[3].isEmpty() && satCount >= 4 && !f[4].isEmpty() && !f[5].isEmpty() &&
-                            !f[6].isEmpty() && blockCount >= 3;
+        const bool usable = ok && f[3].size > 0 && satCount >= 4 && f[4].size > 0 && f[5].size > 0 &&
+                            f[6].size > 0 && blockCount >= 3;
         if (usable) {
-            double lat = kv::GetVal_NI(f[3]);
-            double lon = kv::GetVal_NI(f[5]);
-            if (f[4].toUpper() == QLatin1String("S"))
+            double lat = f[3].value();
+            double lon = f[5].value();
+            if (f[4].is('S'))
                 lat = -lat;
-            if (f[6].toUpper() == QLatin1String("W"))
+            if (f[6].is('W'))
                 lon = -lon;
             if (row > run.RunStart + kFixLag) {
                 GpsOriginPoint &origin = ctx.store.GpsOrigin;
@@ -278,12 +377,12 @@ void Tk40Run::ProcessGps()
                     originSet = true;
                     origin = {lon, lat};
                     lockScore = 0;
-                    run.Notes += QStringLiteral(" and was logged at ") + ExtractGPSTime(ctx, f[1]) +
+                    run.Notes += QStringLiteral(" and was logged at ") + ExtractGPSTime(ctx, f[1].toString()) +
                                  QStringLiteral(". The run origin is ") + kv::configNumber(lat, 15) +
                                  QStringLiteral(" latitude and ") + kv::configNumber(lon, 15) +
                                  QStringLiteral(" longitude");
                 }
-                fix.putSpeed(fixRow, static_cast<float>(kv::GetVal_NI(f[7]) * 0.5144444 * 3600.0 / 1000.0));
+                fix.putSpeed(fixRow, static_cast<float>(f[7].value() * 0.5144444 * 3600.0 / 1000.0));
                 double x = 0, y = 0;
                 GpsCoord(lat, lon, origin.Latitude, origin.Longitude, x, y);
                 fix.putPosition(fixRow, x, y);

@@ -7,6 +7,7 @@
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
 #include "core/FileChecks.h"
+#include "core/MappedArray.h"
 #include "core/Notices.h"
 #include "core/Refresh.h"
 #include "runfiles/AnalysisWindows.h"
@@ -21,9 +22,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
+#include <new>
 #include <optional>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,24 +99,12 @@ private:
     bool m_ok = false;
 };
 
-// Maps in the pages of a range with one call rather than one fault per page,
-// which is far cheaper where faults are costly (under virtualisation). A
-// kernel without it leaves the faults to do the same work.
-void prefault(const void *data, int64_t n, bool forWrite)
-{
-#if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
-    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
-    const size_t length = static_cast<size_t>(n) + (reinterpret_cast<uintptr_t>(data) - start);
-    if (n > 0)
-        madvise(reinterpret_cast<void *>(start), length, forWrite ? MADV_POPULATE_WRITE : MADV_POPULATE_READ);
-#else
-    (void)data; (void)n; (void)forWrite;
-#endif
-}
-
-// A file's bytes for reading: mapped into memory when possible, so the large
-// arrays are copied once, from the file into the store.
+// A file's bytes for reading. The check pass walks a mapping of the file,
+// touching only the pages of the small tables it reads; the large arrays are
+// then read with pread straight into the store's memory. So nothing holds
+// the file's pages besides the page cache (the load's peak memory is about
+// the store's), and no 4 KB page of the mapping is faulted in for them
+// (tens of microseconds each under virtualisation).
 class FileBytes {
 public:
     bool open(const QString &path)
@@ -126,7 +115,6 @@ public:
         const qint64 size = m_file.size();
         if (size > 0) {
             if (const uchar *p = m_file.map(0, size)) {
-                prefault(p, size, false);
                 m_bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(p), size);
                 return true;
             }
@@ -135,6 +123,50 @@ public:
         return m_file.error() == QFileDevice::NoError;
     }
     const QByteArray &bytes() const { return m_bytes; }
+
+    // Reads n bytes at the given offset into `to` (pread: the position
+    // stays); false when the file holds fewer (it changed since the check)
+    // or cannot be read.
+    bool readAt(int64_t offset, void *to, int64_t n)
+    {
+        char *out = static_cast<char *>(to);
+        while (n > 0) {
+            const ssize_t got = pread(m_file.handle(), out, static_cast<size_t>(n), static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            out += got;
+            offset += got;
+            n -= got;
+        }
+        return true;
+    }
+
+    // Reads the raw data's eight column blocks of the given rows, the first
+    // at offset, into records (byte k of a record from block k), a stretch
+    // of rows at a time through a buffer that stays in the processor's
+    // cache, so the blocks are never held whole.
+    bool readRecords(int64_t offset, int64_t rows, void *records)
+    {
+        constexpr int64_t kStretch = int64_t(1) << 15;
+        MappedArray<char> buffer;
+        if (!buffer.resize(static_cast<size_t>(8 * std::min(rows, kStretch))))
+            throw std::bad_alloc();
+        char *out = static_cast<char *>(records);
+        for (int64_t first = 0; first < rows; first += kStretch) {
+            const int64_t n = std::min(kStretch, rows - first);
+            const char *columns[8];
+            for (int k = 0; k < 8; ++k) {
+                char *to = buffer.data() + k * n;
+                if (!readAt(offset + k * rows + first, to, n))
+                    return false;
+                columns[k] = to;
+            }
+            columnsToRows(columns, n, out + 8 * first);
+        }
+        return true;
+    }
 
 private:
     QFile m_file;
@@ -176,14 +208,17 @@ void writeStore(const AppContext &ctx, FileSink &sink)
     const int64_t rawUpper = raw.upper();
     writeBound(w, rawUpper);
     if (raw.layout() == RawLayout::Records) {
-        // Column k holds byte k of records 0..U.
+        // Column k holds byte k of records 0..U. The blocks are built in
+        // memory mapped the way the store's is, not page by page.
         const int64_t rows = rawUpper + 1;
-        QByteArray blocks(static_cast<qsizetype>(8 * rows), Qt::Uninitialized);
+        MappedArray<char> blocks;
+        if (!blocks.resize(static_cast<size_t>(8 * rows)))
+            throw std::bad_alloc();
         char *columns[8];
         for (int k = 0; k < 8; ++k)
             columns[k] = blocks.data() + k * rows;
         rowsToColumns(reinterpret_cast<const char *>(raw.data()), rows, columns);
-        sink.bulk(blocks.constData(), blocks.size());
+        sink.bulk(blocks.data(), int64_t(blocks.size()));
     } else {
         sink.bulk(raw.data(), raw.byteCount());
     }
@@ -367,9 +402,10 @@ std::optional<AnalysisContents> checkAnalysisFile(const QByteArray &bytes, RawLa
 }
 
 // Puts a checked store section in place of the store, which ClearCurrentRun
-// has just emptied: the large arrays straight from the file's bytes into the
-// store's own memory. False when their memory cannot be had.
-bool installStore(AppContext &ctx, const StoreSection &s, const QByteArray &bytes)
+// has just emptied: the large arrays read from the file straight into the
+// store's own memory. False when their memory cannot be had or the file no
+// longer holds them.
+bool installStore(AppContext &ctx, const StoreSection &s, FileBytes &file)
 {
     RunStore &st = ctx.store;
     const RawLayout layout = ctx.flags.streamLayout() ? RawLayout::Stream : RawLayout::Records;
@@ -377,26 +413,19 @@ bool installStore(AppContext &ctx, const StoreSection &s, const QByteArray &byte
     if (!PreserveRawData(ctx, s.rawUpper))
         return false;
     const int64_t rawRows = int64_t(s.rawUpper) + 1;
-    const char *raw = bytes.constData() + s.rawOffset;
-    if (layout == RawLayout::Records) {
-        const char *columns[8];
-        for (int k = 0; k < 8; ++k)
-            columns[k] = raw + k * rawRows;
-        columnsToRows(columns, rawRows, reinterpret_cast<char *>(st.RawData.data()));
-    } else {
-        std::memcpy(st.RawData.data(), raw, static_cast<size_t>(rawRows));
-    }
+    char *raw = reinterpret_cast<char *>(st.RawData.data());
+    if (layout == RawLayout::Records ? !file.readRecords(s.rawOffset, rawRows, raw)
+                                     : !file.readAt(s.rawOffset, raw, rawRows))
+        return false;
 
     ctx.vars.VarTable = s.table;
     ctx.vars.NumVars = s.numVars;
     if (!PreserveRunData(ctx, s.lastRow) || st.RunData.columns() != s.numVars)
         return false;
     const int64_t columnBytes = (int64_t(s.lastRow) + 1) * int64_t(sizeof(float));
-    for (int32_t c = 0; c < s.numVars; ++c) {
-        float *column = st.RunData.column(c);
-        prefault(column, columnBytes, true);
-        std::memcpy(column, bytes.constData() + s.runDataOffset + c * columnBytes, static_cast<size_t>(columnBytes));
-    }
+    for (int32_t c = 0; c < s.numVars; ++c)
+        if (!file.readAt(s.runDataOffset + c * columnBytes, st.RunData.column(c), columnBytes))
+            return false;
 
     st.NumRuns = s.numRuns;
     st.RunInfo = s.runs;
@@ -472,7 +501,7 @@ bool LoadProcessedDataFromFile(AppContext &ctx, const QString &FileName)
         ClearCurrentRun(ctx, true);
         CheckInternalDataStillValid(ctx);
         bool installed = false;
-        trapErrors(ctx, "LoadProcessedDataFromFile", [&] { installed = installStore(ctx, s, file.bytes()); });
+        trapErrors(ctx, "LoadProcessedDataFromFile", [&] { installed = installStore(ctx, s, file); });
         if (!installed) {
             ClearCurrentRun(ctx, true);
             NormOkOnly(ctx, kLoadError);

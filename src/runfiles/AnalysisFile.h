@@ -36,8 +36,7 @@ bool SaveAllDataToFile(AppContext &ctx, const QString &FileName);
 // the raw data, Length = RunEnd - RunStart + 1). A damaged file, or one the
 // memory cannot hold, changes nothing: "There maybe an error loading the
 // file" (or the memory notice). Only then is the store cleared and the large
-// arrays copied straight from the mapping into it. True when the file was
-// loaded.
+// arrays read from the file straight into it. True when the file was loaded.
 bool LoadProcessedDataFromFile(AppContext &ctx, const QString &FileName);
 
 // The check of LoadProcessedDataFromFile alone, for a file whose raw data has

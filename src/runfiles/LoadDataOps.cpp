@@ -4,6 +4,7 @@
 #include "common/SafeFile.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
+#include "core/MappedArray.h"
 #include "core/FileChecks.h"
 #include "core/Notices.h"
 #include "core/Refresh.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <new>
 #include <optional>
 
 using runfile::FileKind;
@@ -199,12 +201,17 @@ bool appendRecordRun(AppContext &ctx, const QString &path)
             return false;
         // The whole body in one read, then turned into rows straight into
         // the store: the column blocks lie far apart, so reading them
-        // piecemeal costs more than holding the file for a moment. (Its
-        // length was checked against its count; a file changed since fails
-        // the read or the decode's own check. Bytes after the body are not read.)
-        QByteArray bytes(static_cast<qsizetype>(runfile::kBodyOffset + 8 * (n + 1)), Qt::Uninitialized);
+        // piecemeal costs more than holding the file for a moment. It is
+        // held in memory that is mapped the way the store's is, so reading
+        // it does not cost a page fault every 4 KB. (Its length was checked
+        // against its count; a file changed since fails the read or the
+        // decode's own check. Bytes after the body are not read.)
+        MappedArray<char> buffer;
+        if (!buffer.resize(static_cast<size_t>(runfile::kBodyOffset + 8 * (n + 1))))
+            throw std::bad_alloc();
+        const QByteArray bytes = QByteArray::fromRawData(buffer.data(), static_cast<qsizetype>(buffer.size()));
         std::array<uint8_t, 8> header{};
-        if (!f.seek(0) || !readFully(f, bytes.data(), bytes.size()) ||
+        if (!f.seek(0) || !readFully(f, buffer.data(), bytes.size()) ||
             !runfile::decodeRecordBody(bytes, static_cast<int32_t>(n), header,
                                        ctx.store.RawData.record(run->RawStart))) {
             NormOkOnly(ctx, notRecognised(path));

@@ -3,7 +3,10 @@
 #include "core/ChannelTable.h"
 #include "support/TestContext.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -187,6 +190,28 @@ TEST(WipeRunData, ZeroesTheRunAndMarksGpsSpeedsMissing)
     EXPECT_EQ(m.at(51, v.column(ch::Time)), 0.0f);
     EXPECT_EQ(m.at(100, v.column(ch::SpeedKph)), -1.0f);
     EXPECT_EQ(m.at(100, v.column(ch::SpeedMph)), -1.0f) << "inactive: the no-data column";
+}
+
+TEST(WipeRunData, LeavesTheRowsOfARunJustReservedUntouched)
+{
+    TestContext t(Family::TK40);
+    ClearCurrentRun(t.ctx(), true);
+    appendRecords(t.ctx(), plainRecords(700'000)); // 2.8 MB in each column
+    WipeRunData(t.ctx(), 1);
+    const SampleMatrix &m = t.ctx().store.RunData;
+    const ChannelTable &v = t.ctx().vars;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (int32_t c = 0; c < m.columns(); ++c) {
+        if (c == v.column(ch::SpeedKph) || c == v.column(ch::SpeedMph))
+            continue; // these take -1
+        const size_t bytes = (size_t(m.lastRow()) + 1) * sizeof(float);
+        std::vector<unsigned char> resident((bytes + page - 1) / page);
+        ASSERT_EQ(mincore(const_cast<float *>(m.column(c)), bytes, resident.data()), 0);
+        EXPECT_EQ(std::count(resident.begin(), resident.end(), 0), std::ptrdiff_t(resident.size()))
+            << "column " << c << " has pages in memory";
+        EXPECT_EQ(m.at(m.lastRow(), c), 0.0f);
+    }
+    EXPECT_EQ(m.at(1, v.column(ch::SpeedKph)), -1.0f);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "processing/Tk40Decoder.h"
 
+#include "common/Cp1252.h"
+#include "common/MathRoutines.h"
 #include "core/ChannelTable.h"
 #include "processing/GpsMaths.h"
 #include "processing/ProcessDriver.h"
@@ -7,6 +9,9 @@
 #include "Tk40Runs.h"
 
 #include <QFile>
+#include <QStringList>
+#include <bit>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace tk40;
@@ -192,6 +197,41 @@ TEST(Tk40GpsBlock, TextRunsFromTheLastRecordToTheFirst)
     putGpsBlock(recs, 0, ",123456,8,5130.2500,N,00007.5000,W,10.0,*");
     for (int k = 0; k < 7; ++k)
         EXPECT_EQ(recs[size_t(k) + 1], block[k]) << "the tests' block writer, record " << k;
+}
+
+// The sentence is read where it lies; every field must read as the string
+// routines read the same text, to the last bit.
+TEST(Tk40GpsBlock, FieldsReadAsTheStringRoutinesReadThem)
+{
+    const char *const texts[] = {
+        "", " ", "5130.2500", "-7.5", "00007.5000", "1.2.3", " 12 ", "1-2", ".5", "5.", "-0", "0.000",
+        "0.0001234", "12345678901234567890123", "9007199254740993", "123456789012345678.5", "\x80", "12a", "\t1",
+    };
+    for (const char *t : texts) {
+        const GpsField f{t, int(std::strlen(t))};
+        const QString q = cp1252::decode(t, qsizetype(std::strlen(t)));
+        EXPECT_EQ(f.isNumber(), kv::ValidNumber(q)) << t;
+        EXPECT_EQ(std::bit_cast<uint64_t>(f.value()), std::bit_cast<uint64_t>(kv::GetVal_NI(q))) << t;
+    }
+
+    TestContext t(Family::TK40);
+    const char *const satellites[] = {"", "0", "8", "@", "A", "V", "10", "\x88", "\xC1", "\xC1x", "\x80"};
+    for (const char *text : satellites) {
+        const GpsField f{text, int(std::strlen(text))};
+        bool marked = false, markedToo = false;
+        int32_t count = 0;
+        ExtractSatCount(t.ctx(), cp1252::decode(text, qsizetype(std::strlen(text))), count, markedToo);
+        EXPECT_EQ(satelliteCount(t.ctx(), f, marked), count) << text;
+        EXPECT_EQ(marked, markedToo) << text;
+    }
+
+    for (const char *sentence : {",123456,8,5130.2500,N,00007.5000,W,10.0,*", "no commas", ",,,", "a,b,,c,d,e,f,g,h,i,j"}) {
+        const GpsFields f(sentence, int(std::strlen(sentence)));
+        const QStringList q = QString::fromLatin1(sentence).split(QLatin1Char(','));
+        ASSERT_EQ(f.count, q.size()) << sentence;
+        for (int k = 0; k < std::min<int>(f.count, GpsFields::kKept); ++k)
+            EXPECT_EQ(f[k].toString(), q[k]) << sentence << ", field " << k;
+    }
 }
 
 TEST_F(Tk40DecoderTest, GpsWindowAndBlockTestGiveTheRowsTheStoreReserved)

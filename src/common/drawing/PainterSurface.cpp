@@ -5,10 +5,43 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstdint>
+#include <sys/mman.h>
 
 namespace draw {
 
 namespace {
+
+// The pixels of a large picture in a mapping of whole 2 MB pages on a 2 MB
+// boundary that asks for transparent huge pages: filling a window-sized
+// picture page by page would cost a 4 KB page fault (tens of microseconds
+// under virtualisation) every 1024 pixels, more than drawing into it.
+// Smaller pictures, or a machine that refuses the mapping, get Qt's own.
+QImage freshImage(int32_t width, int32_t height)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (bytes < kHuge / 8)
+        return QImage(width, height, QImage::Format_RGB32);
+    struct Mapping {
+        void *raw;
+        size_t length;
+    };
+    const size_t length = (bytes + kHuge - 1) / kHuge * kHuge + kHuge;
+    void *raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return QImage(width, height, QImage::Format_RGB32);
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + kHuge - 1) / kHuge * kHuge;
+    auto *pixels = reinterpret_cast<uchar *>(aligned);
+    madvise(pixels, length - (aligned - reinterpret_cast<uintptr_t>(raw)), MADV_HUGEPAGE);
+    auto *mapping = new Mapping{raw, length};
+    const auto release = [](void *info) {
+        auto *m = static_cast<Mapping *>(info);
+        munmap(m->raw, m->length);
+        delete m;
+    };
+    return QImage(pixels, width, height, width * 4, QImage::Format_RGB32, release, mapping);
+}
 
 // Device coordinates beyond this many pixels are refused: such a point lies
 // far off any device, and whole pixels must fit comfortably in 32 bits.
@@ -405,7 +438,7 @@ void ImageSurface::resize(int32_t pixelWidth, int32_t pixelHeight, double dpiX, 
     m_target = nullptr;
     pixelWidth = std::max(pixelWidth, 1);
     pixelHeight = std::max(pixelHeight, 1);
-    m_image = QImage(pixelWidth, pixelHeight, QImage::Format_RGB32);
+    m_image = freshImage(pixelWidth, pixelHeight);
     m_image.setDotsPerMeterX(static_cast<int>(std::lround(dpiX / 0.0254)));
     m_image.setDotsPerMeterY(static_cast<int>(std::lround(dpiY / 0.0254)));
     m_image.fill(toQColor(BackColor));
