@@ -45,10 +45,11 @@ MappedRun mappedRun(double minutes)
     return m;
 }
 
-// Ten runs of the mapped run, each shifted 0.3 m further east.
+// Ten runs of the mapped run, each shifted 0.3 m further east (with the
+// longitudinal acceleration on, which the g-force vectors read).
 void fillStore(AppContext &ctx, const MappedRun &m)
 {
-    activateTrackChannels(ctx);
+    activateTrackChannels(ctx, {ch::AccelLong});
     const auto rows = static_cast<int32_t>(m.x.size());
     for (int k = 0; k < 10; ++k) {
         const int32_t r = addRun(ctx, rows);

@@ -4,7 +4,11 @@
 //   a full ReDraw of 10 display slots of 30-minute runs into a 1600 x 1000
 //   picture, with the slot colours and coloured by speed;
 //   CompressData over 10 one-hour runs (3.6 M rows);
-//   the crossing search of a new marker over the same rows.
+//   the crossing search of a new marker over the same rows;
+//   one playback frame of 10 slots over 10 30-minute runs with 5 XY graphs
+//   of 5 series open (their playback cursors erased and drawn again), in
+//   processor time beside the 20 ms a frame may take at 50 frames a second
+//   (it reads a few rows only: no memory limit applies).
 // The runs are the simulated car (seed 1, ten fixes a second) as the track
 // map step maps it, copied into each run a little apart.
 //
@@ -13,6 +17,8 @@
 #include "DrawingTiming.h"
 #include "MapBenchRuns.h"
 #include "core/Refresh.h"
+#include "graphs/GraphCursor.h"
+#include "graphs/GraphXY.h"
 #include "track/TrackMapGpsModule.h"
 #include "trackview/MapPoints.h"
 #include "trackview/TrackMap.h"
@@ -22,6 +28,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -105,6 +113,98 @@ bool hourRuns(int samples, const QString &folder)
     return results.front()[Found] > 0;
 }
 
+// An XY graph window as the playback frame reaches it: the graph's logic
+// and cursor over a 1000 x 700 picture.
+class BenchGraph : public ManagedWindow, public graphs::GraphCursorWindow, public graphs::GraphXYView {
+public:
+    BenchGraph(AppContext &ctx, int32_t slot) : graph(ctx, slot, *this), cursor(graph, *this, [](bool) {}) {}
+    draw::ImageSurface image{1000, 700, 96, 96};
+    graphs::GraphXY graph;
+    graphs::GraphCursor cursor;
+
+    draw::DrawSurface &graphBox() override { return image; }
+    void placeGraphBox(const graphs::GraphBoxPlace &, float) override {}
+    void showState() override {}
+    void closeWindow() override {}
+    void UpDateGraphAni(int32_t sample, int32_t run, int32_t slot, int32_t mode) override
+    {
+        cursor.UpDateGraphAni(sample, run, slot, mode);
+    }
+};
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+enum FrameFigure { FrameFirst, FrameFirstCpu, FrameNextCpu, FrameMeanCpu, FrameWorstCpu, kFrameFigures };
+
+// Frames of 10 slots moving 2 rows each (100 rows a second at 50 frames a
+// second), with g-force vectors, over 5 graphs of speed against time whose
+// 5 series each show another run, with several X axes (a cursor of two
+// circles and a cross per series): the first frame after the pictures were
+// drawn, the next, and the mean and worst of 500.
+void playbackFrames(int samples, const MappedRun &m)
+{
+    constexpr int kFrames = 500;
+    std::vector<std::array<double, kFrameFigures>> results;
+    for (int sample = 0; sample < samples; ++sample)
+        results.push_back(bench::inChild<kFrameFigures>([&] {
+            bench::warmGuestMemory(size_t(256) << 20);
+            bench::ChildApplication<> app("trackview_bench");
+            TenRunMap ten(m, QStringLiteral("No Color Coding"));
+            AppContext &ctx = ten.ctx;
+            trackview::TrackMap &map = ten.map;
+            map.options.ShowGVectors = true;
+            map.ReDraw();
+            std::vector<std::unique_ptr<BenchGraph>> graphs;
+            for (int32_t g = 1; g <= 5; ++g) {
+                graphs.push_back(std::make_unique<BenchGraph>(ctx, g));
+                graphs::GraphXY &x = graphs.back()->graph;
+                for (int i = 0; i < graphs::kSeries; ++i) {
+                    x.settings.Series[size_t(i)].SelYAxis.setOnly(ctx.vars.entry(ch::SpeedKph).Name);
+                    x.settings.setActivateYAxis(i, true);
+                    x.settings.setAxisRun(i, QString::number((g - 1 + 2 * i) % 10 + 1));
+                }
+                x.settings.setMultipleXAxis(true);
+                x.ReGenerateGraph();
+                ctx.windows.GraphWindows.take(g, graphs.back().get());
+            }
+
+            std::array<double, kFrameFigures> f{};
+            double total = 0;
+            for (int k = 0; k < kFrames; ++k) {
+                for (int s = 0; s < 10; ++s)
+                    ctx.windows.AnimationIndex[size_t(s)] = 1000 * s + 2 * k;
+                const auto t0 = bench::Clock::now();
+                const double cpu0 = threadSeconds();
+                map.UpdateRunAnimation();
+                const double cpu = threadSeconds() - cpu0;
+                if (k == 0) {
+                    f[FrameFirst] = bench::since(t0);
+                    f[FrameFirstCpu] = cpu;
+                } else if (k == 1) {
+                    f[FrameNextCpu] = cpu;
+                }
+                total += cpu;
+                f[FrameWorstCpu] = std::max(f[FrameWorstCpu], cpu);
+            }
+            f[FrameMeanCpu] = total / kFrames;
+            return f;
+        }));
+
+    std::printf("Playback frame, 10 slots over 10 x 30-minute runs, 5 graphs of 5 series open, goal 5 ms of "
+                "processor time:\n");
+    bench::printTime("first frame", bench::medianOf(results, FrameFirst));
+    bench::printTime("first frame, processor time", bench::medianOf(results, FrameFirstCpu));
+    bench::printTime("next frame, processor time", bench::medianOf(results, FrameNextCpu));
+    bench::printTime("mean of 500 frames, processor time", bench::medianOf(results, FrameMeanCpu));
+    bench::printTime("worst of 500 frames, processor time", bench::medianOf(results, FrameWorstCpu));
+    bench::printTime("limit: a frame's time at 50 frames a second", 0.020);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -117,5 +217,6 @@ int main(int argc, char *argv[])
     const MappedRun half = mappedRun(30);
     redraws(samples, half, "No Color Coding", 2);
     redraws(samples, half, "speed", 3);
+    playbackFrames(samples, half);
     return hourRuns(samples, dir.path()) ? 0 : 2;
 }

@@ -145,7 +145,7 @@ void GraphXY::Graphbox_Paint()
             // it again on every graph.
             if (FormIndex >= 1 && FormIndex <= w.GraphWindows.count())
                 w.GraphWindows.slot(FormIndex).CursorShown = false;
-            if (auto *map = dynamic_cast<PlaybackCursorSource *>(w.loaded(QStringLiteral("frmTrackMap"))))
+            if (PlaybackCursorSource *map = trackMapWindow(w))
                 map->UpdateRunAnimation();
         }
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphs/CursorWindows.h"
 #include "graphs/GraphSettings.h"
 #include "graphs/GraphTypes.h"
 
@@ -47,14 +48,6 @@ struct ZoomHistory {
 
 // The window's side of the logic: its plot surface and its controls.
 using GraphXYView = ChartView;
-
-// The track map window offers this beside ManagedWindow: drawing the
-// playback frame again puts the cursor back on every graph.
-class PlaybackCursorSource {
-public:
-    virtual ~PlaybackCursorSource() = default;
-    virtual void UpdateRunAnimation() = 0;
-};
 
 // The logic of an XY graph window (frmGraphXY): any number may be open, each
 // in its slot of the window registry's graph list, plotting up to five

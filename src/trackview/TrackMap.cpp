@@ -44,10 +44,7 @@ const float *positionColumn(const AppContext &ctx, int channel)
 
 } // namespace
 
-TrackMap::TrackMap(AppContext &ctx, TrackMapView &view) : m_ctx(ctx), m_view(view)
-{
-    PlaySpeed.fill(1.0f);
-}
+TrackMap::TrackMap(AppContext &ctx, TrackMapView &view) : m_ctx(ctx), m_view(view) {}
 
 // ---------------------------------------------------------------------------
 // Load, unload, tabs, keyboard
@@ -77,7 +74,7 @@ void TrackMap::Form_Load()
 
         m_ctx.DebugLog(QStringLiteral("set up controls"));
         ZoomWindowMode = AddMarkerMode = DeleteMarkerMode = false;
-        Playing[0] = false;
+        play.Playing[0] = false;
         RunSlotCount = 1;
         OptionsScreenVisible = false;
         for (graphs::ListControl *list : {&options.DashVar[0], &options.DashVar[1], &options.DashVar[2],
@@ -105,7 +102,7 @@ void TrackMap::Form_Unload()
         return;
     m_ctx.DebugLog(QStringLiteral("track map form unloaded"));
     // A running playback ends at its next step.
-    Playing.fill(false);
+    play.Playing.fill(false);
     m_unloaded = true;
     HideDash_Click();
 }
@@ -289,13 +286,26 @@ int32_t TrackMap::slotRun(int32_t slot) const
     return slot >= 0 && slot < kSlotTables ? slotRunOf(rows[static_cast<size_t>(slot)].RunToDisplay) : 0;
 }
 
+graphs::Rows TrackMap::slotRows(int32_t slot) const { return graphs::rowsOf(m_ctx, slotRun(slot)); }
+
+int32_t TrackMap::slotRowAt(int32_t slot, int32_t offset) const
+{
+    const graphs::Rows r = slotRows(slot);
+    if (r.empty())
+        return -1;
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(r.first) + offset, r.first, r.last));
+}
+
 int32_t TrackMap::slotDataRow(int32_t slot) const
 {
     if (slot < 0 || slot >= kSlotTables)
         return 0;
-    const int64_t row = int64_t(m_ctx.store.run(std::clamp(slotRun(slot), 0, 11)).RunStart) +
-                        m_ctx.windows.AnimationIndex[static_cast<size_t>(slot)];
-    return static_cast<int32_t>(std::clamp<int64_t>(row, 1, std::max(m_ctx.store.RunData.lastRow(), 1)));
+    const int32_t offset = m_ctx.windows.AnimationIndex[static_cast<size_t>(slot)];
+    const int32_t row = slotRowAt(slot, offset);
+    if (row >= 0)
+        return row;
+    const int64_t any = int64_t(m_ctx.store.run(std::clamp(slotRun(slot), 0, 11)).RunStart) + offset;
+    return static_cast<int32_t>(std::clamp<int64_t>(any, 1, std::max(m_ctx.store.RunData.lastRow(), 1)));
 }
 
 void TrackMap::setRunToDisplay(int32_t slot, const QString &text)
@@ -606,6 +616,8 @@ void TrackMap::ReDraw()
         m_view.showState();
         ScrollEventsEnabled = true;
         VehicleMarksDrawn = false;
+        m_markDrawn.fill(false);
+        m_vectorsDrawn.fill(false);
         map.DrawWidth = 1;
     });
 }
@@ -832,45 +844,6 @@ void TrackMap::CalcIntersectTime()
         // refreshes the open windows.
         CheckInternalDataStillValid(m_ctx);
     });
-}
-
-// ---------------------------------------------------------------------------
-// Playback
-
-void TrackMap::StopButton_Click(int32_t index)
-{
-    m_ctx.DebugLog(QStringLiteral("stop button clicked"));
-    const int32_t count = std::clamp(RunSlotCount, 0, kSlotTables);
-    const auto stop = [&](int32_t s) {
-        Playing[static_cast<size_t>(s)] = false;
-        PlaySpeed[static_cast<size_t>(s)] = 1.0f;
-    };
-    if (index >= 0 && index < count)
-        stop(index);
-    else if (index >= count)
-        for (int32_t s = 0; s < count; ++s)
-            stop(s);
-}
-
-void TrackMap::UpdateRunAnimation()
-{
-    if (SelectedTab != TabMap) {
-        m_ctx.DebugLog(QStringLiteral("Animation Update aborted whilst track not in view!"));
-        return;
-    }
-    // The playback frame goes here: each slot's vehicle mark (and g-force
-    // vectors) drawn with the exclusive-or pen over the picture ReDraw left,
-    // the previous frame's marks erased first while VehicleMarksDrawn is set,
-    // auto-pan, and each slot's row (RunStart + AnimationIndex) sent to its
-    // dashboard and to the open XY graphs.
-}
-
-void TrackMap::HighlightNearestPointToCursor(bool)
-{
-    // The pick goes here: the target at (MouseX, MouseY) and a mark at the
-    // nearest row of each displayed run, drawn with the exclusive-or pen on
-    // the screen only (the map's AutoRedraw is off while the pick lasts), and
-    // those rows sent to the graphs, the mini map and the value table.
 }
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 #include "trackview/DisplaySlots.h"
 #include "trackview/MapPoints.h"
 #include "trackview/MapGeometry.h"
+#include "trackview/Playback.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -85,6 +87,17 @@ public:
     virtual void showMarkerDialog() = 0;
     // Repaints every open XY graph.
     virtual void repaintGraphs() = 0;
+    // Lets every pending window event run, the user's included, waiting for
+    // them for at most `seconds` (blocked, never spinning). False when the
+    // window was closed (or the program quits) meanwhile: the caller then
+    // leaves at once, touching nothing of the window.
+    virtual bool letEventsRunFor(double seconds)
+    {
+        (void)seconds;
+        return letEventsRun();
+    }
+    // Shows the slots' PlayTime texts (every playback frame).
+    virtual void showPlayTimes() { showState(); }
 };
 
 // What the track map asks of a display slot's virtual dashboard, which
@@ -133,13 +146,16 @@ public:
     float DragStartX = 0, DragStartY = 0, MouseX = 0, MouseY = 0;
 
     // Display slots, playback and the frame's state.
-    std::array<bool, kSlotTables> Playing{};
-    std::array<float, kSlotTables> PlaySpeed{};
+    PlaybackEngine play; // Playing, PlaySpeed, PlaySeconds, PlayClockBase
     std::array<int32_t, kSlotTables> SlotRun{};
     int32_t ControlRowCount = 0;
     int32_t PlaybackPanelHeight = 710;
     bool VehicleMarksDrawn = false;
     float MaxAccel = 1;
+    // Where each slot's figures were last drawn, in map twips.
+    std::array<float, kSlotTables> VehicleMarkX{}, VehicleMarkY{};
+    std::array<float, kSlotTables> LatVectorEndX{}, LatVectorEndY{}, LongVectorEndX{}, LongVectorEndY{};
+    float GVectorScale = 0;
 
     // The drawing's state.
     TrackLimits limits;
@@ -180,9 +196,12 @@ public:
     // The run of a slot, as its number text gives it.
     int32_t slotRun(int32_t slot) const;
     // The slot's current row of RunData (its run's RunStart plus its
-    // AnimationIndex), held within the matrix: the row passed to the
-    // dashboards and graphs.
+    // AnimationIndex), held within the run (within the matrix for a run
+    // without rows): the row passed to the dashboards and graphs.
     int32_t slotDataRow(int32_t slot) const;
+    // The rows of the slot's run that the matrix holds (none for a run not
+    // in memory).
+    graphs::Rows slotRows(int32_t slot) const;
 
     // The view.
     MapTransform transform() const;
@@ -225,10 +244,26 @@ public:
     // entry order.
     std::vector<int32_t> markersNear(float x, float y) const;
 
-    // Playback. An index past the last slot means every slot.
+    // Playback. An index past the last slot means every slot; the start
+    // buttons run the playback loop when no slot was playing.
+    void PlayButton_Click(int32_t index);
+    void SlowPlayButton_Click(int32_t index);
+    void FForwardButton_Click(int32_t index);
+    void RewindButton_Click(int32_t index);
     void StopButton_Click(int32_t index);
-    // One playback frame over the picture that ReDraw left.
+    void RewindToMarker_Click(int32_t index);
+    void ForwardToMarker_Click(int32_t index);
+    // The jump box of a slot: the jump, and its text held within the run's
+    // times when it loses the focus.
+    void JumpButton_Click(int32_t slot);
+    void JumpToTime_LostFocus(int32_t slot);
+    // One playback frame over the picture that ReDraw left: the time boxes,
+    // each slot's vehicle mark and g-force vectors, auto-pan, and each
+    // slot's row sent to its dashboard and to the XY graphs.
     void UpdateRunAnimation();
+    // The pick cursor of an XY graph at a row of RunData, in the colour of
+    // `slot`; the same call takes it away again.
+    void UpDateGraphAni(int32_t sample, int32_t slot);
 
     // Settings as an analysis file keeps them (placement is the window's),
     // and back in the order the file gives them.
@@ -241,6 +276,21 @@ private:
     // The pick of the nearest rows at (MouseX, MouseY), drawn and taken
     // away again by the same call.
     void HighlightNearestPointToCursor(bool drawing);
+    // The playback loop: runs until no slot plays. playLoop is its body;
+    // false when the window closed during a wait.
+    void SyncedPlay();
+    bool playLoop();
+    void startButton(PlayButton button, int32_t index);
+    void markerJump(int32_t index, bool forward);
+    // Moves a slot to `seconds` into its run (the nearer row), held within
+    // the run.
+    void jumpTo(int32_t slot, double seconds);
+    // The display slots the frame and the loop act on.
+    int32_t slotsInUse() const { return std::clamp(RunSlotCount, 0, kMaxSlots); }
+    // The row `offset` rows into the slot's run, held within the run; -1
+    // for a run without rows.
+    int32_t slotRowAt(int32_t slot, int32_t offset) const;
+    void autoPan(float x, float y, float width, float height);
     void deleteMarkersNear(float x, float y);
     // The map is disabled while a mouse handler works; events run after it.
     template <class Work>
@@ -256,6 +306,8 @@ private:
     AppContext &m_ctx;
     TrackMapView &m_view;
     bool m_unloaded = false;
+    // Which slots' marks and vectors the last frame drew.
+    std::array<bool, kSlotTables> m_markDrawn{}, m_vectorsDrawn{};
 };
 
 } // namespace trackview

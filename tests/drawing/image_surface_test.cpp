@@ -104,6 +104,13 @@ TEST(ImageSurface, InvertAndXorMarksDrawnTwiceLeaveNoTrace)
              s.FillColor = 0x00FF00;
              s.Circle(1000, 700, 400, 0x0000FF, {-0.3f, -2.0f, 1});
          }},
+        {"wide disc",
+         [](ImageSurface &s) {
+             s.DrawWidth = 5;
+             s.FillStyle = draw::FillSolid;
+             s.FillColor = 0x0000FF;
+             s.Circle(1000, 700, 120, 0x0000FF);
+         }},
         {"text",
          [](ImageSurface &s) {
              s.ForeColor = 0xFFFF00;
@@ -138,6 +145,23 @@ TEST(ImageSurface, InvertAndXorMarksDrawnTwiceLeaveNoTrace)
             EXPECT_EQ(s.image(), before) << name << " in mode " << mode;
         }
     }
+}
+
+// A filled circle in the exclusive-or pen is a solid disc out to its
+// outline's outer edge: the outline does not take back the fill it covers.
+TEST(ImageSurface, AWideExclusiveOrDiscIsSolid)
+{
+    ensureApplication();
+    ImageSurface s(100, 100);
+    s.DrawMode = draw::DrawModeXorPen;
+    s.DrawWidth = 5;
+    s.FillStyle = draw::FillSolid;
+    s.FillColor = 0xFFFFFF; // white over white: black
+    s.Circle(750, 750, 120, 0xFFFFFF); // 8 pixels, a pen of 5
+    const QImage &image = s.image();
+    for (int dx = 0; dx <= 9; ++dx)
+        EXPECT_EQ(image.pixel(50 + dx, 50), kBlackPixel) << dx;
+    EXPECT_EQ(image.pixel(50 + 12, 50), kWhitePixel);
 }
 
 TEST(ImageSurface, CoordinatesFarOffTheDeviceDrawNothing)

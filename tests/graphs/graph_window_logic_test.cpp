@@ -28,6 +28,9 @@ public:
     int redrawn = 0;
     void closeWindow() override {}
     void UpdateRunAnimation() override { ++redrawn; }
+    int32_t runSlotCount() const override { return 1; }
+    void StopButton_Click(int32_t) override {}
+    void UpDateGraphAni(int32_t, int32_t) override {}
 };
 
 } // namespace

@@ -123,6 +123,18 @@ public:
             onMarkerDialog();
     }
     void repaintGraphs() override { ++graphRepaints; }
+    // The playback loop's waits: each wait asked for, in seconds; onWait
+    // stands for the time passing (it moves the fake clock) and says whether
+    // the window is still open.
+    std::vector<double> waits;
+    std::function<bool(double)> onWait;
+    int playTimeShows = 0; // frames that showed the time boxes
+    bool letEventsRunFor(double seconds) override
+    {
+        waits.push_back(seconds);
+        return onWait ? onWait(seconds) : letEventsRun();
+    }
+    void showPlayTimes() override { ++playTimeShows; }
 
     // Operations drawn on the map since the last clear.
     std::vector<draw::DrawOp> sinceClear() const

@@ -214,9 +214,9 @@ TEST_F(MarkerEditing, RightButtonStopsPlaybackAndEndsADrag)
     addPassesRun(ctx(), 2, "Passes");
     open();
     map->AddNewNode_Click();
-    map->Playing[0] = true;
+    map->play.Playing[0] = true;
     map->Map_MouseDown(RightButton, 0, sx(0), sy(-10));
-    EXPECT_FALSE(map->Playing[0]);
+    EXPECT_FALSE(map->play.Playing[0]);
     EXPECT_FALSE(map->TimeBoundDragging);
     map->Map_MouseDown(LeftButton, 0, sx(0), sy(-10));
     map->Map_MouseMove(LeftButton | RightButton, 0, sx(40), sy(40));

@@ -168,12 +168,12 @@ TEST_F(TrackMapWindow, StepsASlotsRunRoundTheRuns)
     map->RunUpDown_Change(0, 1);
     map->RunUpDown_Change(0, 1);
     EXPECT_EQ(map->rows[0].RunToDisplay, "3");
-    map->Playing[0] = true;
+    map->play.Playing[0] = true;
     const int clears = view.clears(), graphs = view.graphRepaints;
     map->RunUpDown_Change(0, 1);
     EXPECT_EQ(map->rows[0].RunToDisplay, "1");
     EXPECT_EQ(map->rows[0].AniRunNameTxt, "Alpha");
-    EXPECT_FALSE(map->Playing[0]);
+    EXPECT_FALSE(map->play.Playing[0]);
     EXPECT_EQ(view.clears(), clears + 1);
     EXPECT_EQ(view.graphRepaints, graphs + 1);
     map->RunUpDown_Change(0, -1);
@@ -192,18 +192,18 @@ TEST_F(TrackMapWindow, TheOptionsTabStopsPlaybackAndTheMapIsNotDrawnUnderIt)
     load();
     map->setRunsDisplayed("2");
     map->ReGenerateAniControls();
-    map->Playing[0] = map->Playing[1] = true;
-    map->PlaySpeed[1] = 4;
+    map->play.Playing[0] = map->play.Playing[1] = true;
+    map->play.PlaySpeed[1] = 4;
     map->selectTab(TabOptions);
     EXPECT_TRUE(map->OptionsScreenVisible);
-    EXPECT_FALSE(map->Playing[0] || map->Playing[1]);
-    EXPECT_FLOAT_EQ(map->PlaySpeed[1], 1);
+    EXPECT_FALSE(map->play.Playing[0] || map->play.Playing[1]);
+    EXPECT_FLOAT_EQ(map->play.PlaySpeed[1], 1);
     const size_t ops = view.mapSurface.ops.size();
     map->ReDraw();
     EXPECT_EQ(view.mapSurface.ops.size(), ops);
     map->selectTab(TabMap);
     EXPECT_FALSE(map->OptionsScreenVisible);
-    EXPECT_FALSE(map->Playing[0]) << "the map tab does not restart playback";
+    EXPECT_FALSE(map->play.Playing[0]) << "the map tab does not restart playback";
     EXPECT_GT(view.mapSurface.ops.size(), ops);
 }
 
@@ -279,9 +279,9 @@ TEST_F(TrackMapWindow, ZoomBoxDraggedWithTheMouse)
     load();
     plainView();
     map->ZoomWindow_Click();
-    map->Playing[0] = true;
+    map->play.Playing[0] = true;
     map->Map_MouseDown(LeftButton, 0, 4000, 3000);
-    EXPECT_FALSE(map->Playing[0]) << "a press stops playback";
+    EXPECT_FALSE(map->play.Playing[0]) << "a press stops playback";
     map->Map_MouseMove(LeftButton, 0, 5000, 3500);
     map->Map_MouseMove(LeftButton, 0, 6000, 4000);
     // Each move erases the box and draws it again, with the exclusive-or pen.

@@ -2,6 +2,8 @@
 #include "common/drawing/ui/PictureBox.h"
 #include "core/SlotColours.h"
 #include "core/ui/frmMain.h"
+#include "graphs/ui/GraphWindows.h"
+#include "graphs/ui/frmGraphXY.h"
 #include "runfiles/ViewBlocks.h"
 #include "support/TestApplication.h"
 #include "track/ui/frmAddTrackMarker.h"
@@ -9,6 +11,8 @@
 #include "trackview/ui/frmTrackMap.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QLabel>
@@ -36,6 +40,7 @@ protected:
         activateTrackChannels(ctx(), {ch::AccelLong});
         addSyntheticRuns(ctx(), 3);
         MainWindowParts parts;
+        installGraphWindows(ctx(), parts);
         installTrackMapWindow(ctx(), parts);
         main = std::make_unique<frmMain>(ctx(), std::move(parts));
         main->load();
@@ -127,7 +132,7 @@ TEST_F(TrackMapWindowTest, OpensFromItsMenuItemDrawsItsSlotsAndCloses)
     w->ZoomIn->click();
     EXPECT_FLOAT_EQ(w->trackMap().View.ViewScale, scale / 1.2f);
 
-    w->trackMap().Playing[0] = true;
+    w->trackMap().play.Playing[0] = true;
     w->closeWindow();
     QApplication::processEvents();
     EXPECT_FALSE(ctx().windows.TrackMapOpen());
@@ -201,4 +206,130 @@ TEST_F(TrackMapWindowTest, ReopensFromItsSavedSettings)
     EXPECT_NEAR(restored.ViewScale, saved.ViewScale, saved.ViewScale * 1e-5);
     EXPECT_FLOAT_EQ(restored.MapCentreX, saved.MapCentreX);
     EXPECT_NEAR(restored.Placement.Width, saved.Placement.Width, 20);
+}
+
+// A graph of speed against time and the track map with two slots, jumped to
+// 60 s and 95 s into their runs: Play on the all-slots row moves both marks
+// round the map at 100 rows a second of the clock, in step, and the graph's
+// cursor follows slot 0; a press in the graph
+// puts a cursor on the map at the picked row until the release. With
+// VELMORA_SHOT_DIR set, pictures of the program are saved there.
+TEST_F(TrackMapWindowTest, PlayMovesTheMarksAndTheGraphCursorFollows)
+{
+    const QString shots = qEnvironmentVariable("VELMORA_SHOT_DIR");
+    main->click("mnuGraphXYplot");
+    auto *g = qobject_cast<frmGraphXY *>(main->mdiArea()->subWindowList().at(0)->widget());
+    ASSERT_NE(g, nullptr);
+    g->GraphTab->setCurrentIndex(graphs::TabSetup);
+    g->SelYAxis[0]->showPopup(); // fills the list with the active channels
+    g->SelYAxis[0]->hidePopup();
+    const int speed = g->SelYAxis[0]->findText(ctx().vars.entry(ch::SpeedKph).Name);
+    ASSERT_GE(speed, 0);
+    g->SelYAxis[0]->setCurrentIndex(speed);
+    emit g->SelYAxis[0]->activated(speed);
+    g->GraphTab->setCurrentIndex(graphs::TabGraph);
+
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    trackview::TrackMap &m = w->trackMap();
+    w->TrackTab->setCurrentIndex(trackview::TabOptions);
+    w->RunsDisplayed->setText("2");
+    emit w->RunsDisplayed->textEdited("2");
+    w->TrackTab->setCurrentIndex(trackview::TabMap);
+    w->SlotRows[1].RunUpDown->findChildren<QToolButton *>().at(0)->click(); // slot 1 shows run 2
+    main->mdiArea()->tileSubWindows();
+    QApplication::processEvents();
+    ASSERT_EQ(m.RunSlotCount, 2);
+    ASSERT_NE(w->SlotRows[2].PlayButton, nullptr);
+
+    // Slot 0 jumps to 60 s into its run, slot 1 to 95 s.
+    for (const auto &[slot, time] : {std::pair{0, "60"}, std::pair{1, "95"}}) {
+        w->SlotRows[size_t(slot)].JumpToTime->setText(time);
+        emit w->SlotRows[size_t(slot)].JumpToTime->textEdited(time);
+        w->SlotRows[size_t(slot)].JumpButton->click();
+    }
+    ASSERT_EQ(ctx().windows.AnimationIndex[0], 6000);
+    ASSERT_EQ(ctx().windows.AnimationIndex[1], 9500);
+
+    // The program's clock in real time (the test's clock moves only when told).
+    QElapsedTimer clock;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { t.services().clock.time = double(clock.nsecsElapsed()) / 1e9; });
+    ticks.start(1);
+
+    // Play every slot; 0.6 s later look, then press Stop.
+    int32_t seen = -1;
+    bool cursorShown = false;
+    QTimer::singleShot(600, [&] {
+        seen = ctx().windows.AnimationIndex[0];
+        cursorShown = ctx().windows.GraphWindows.slot(g->formIndex()).CursorShown;
+        if (!shots.isEmpty())
+            main->grab().save(shots + "/playback.png");
+        w->SlotRows[2].StopButton->click();
+    });
+    QTimer::singleShot(5000, [&] { w->SlotRows[2].StopButton->click(); }); // in case the first is lost
+    clock.start();
+    w->SlotRows[2].PlayButton->click(); // returns when no slot plays
+    const double seconds = double(clock.elapsed()) / 1000;
+    ticks.stop();
+    EXPECT_FALSE(m.play.anyPlaying(2));
+    const int32_t at = ctx().windows.AnimationIndex[0];
+    EXPECT_GT(seen, 6020);
+    EXPECT_LE(at, 6000 + seconds * 100 + 2) << "100 rows a second";
+    EXPECT_GE(at, seen);
+    EXPECT_NEAR(ctx().windows.AnimationIndex[1] - at, 3500, 1) << "the slots keep in step";
+    EXPECT_EQ(w->SlotRows[0].PlayTime->text(), m.rows[0].PlayTime);
+    EXPECT_EQ(w->SlotRows[0].PlayTime->text(), QString::number(m.play.PlaySeconds[0], 'f', 2));
+    EXPECT_TRUE(cursorShown);
+    EXPECT_TRUE(m.VehicleMarksDrawn);
+
+    // The graph's cursor stands at slot 0's row: drawing it again there
+    // takes it away, and once more puts it back.
+    const int32_t row = m.slotDataRow(0);
+    const QImage withCursor = g->GraphBox->persistentImage().copy();
+    g->UpDateGraphAni(row, 1, 0, graphs::CursorOnly);
+    EXPECT_NE(g->GraphBox->persistentImage(), withCursor);
+    g->UpDateGraphAni(row, 1, 0, graphs::CursorOnly);
+    EXPECT_EQ(g->GraphBox->persistentImage(), withCursor);
+
+    // A press in the middle of the plot: a cursor on the map at the picked
+    // row, gone again with the release.
+    const QImage mapBefore = w->Map->screenImage().copy();
+    const QPoint middle(g->GraphBox->width() / 2, g->GraphBox->height() / 2);
+    leftButton(g->GraphBox, QEvent::MouseButtonPress, middle);
+    const QImage mapPicked = w->Map->screenImage().copy();
+    EXPECT_NE(mapPicked, mapBefore);
+    if (!shots.isEmpty())
+        main->grab().save(shots + "/graph_pick.png");
+    leftButton(g->GraphBox, QEvent::MouseButtonRelease, middle);
+    EXPECT_EQ(w->Map->screenImage(), mapBefore);
+}
+
+// The window closed while it plays (its close box, or the program's end):
+// the loop ends at once and nothing of the window is touched after.
+TEST_F(TrackMapWindowTest, ClosingTheWindowDuringPlaybackEndsTheLoop)
+{
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { t.services().clock.time = double(clock.nsecsElapsed()) / 1e9; });
+    ticks.start(1);
+    const QPointer<frmTrackMap> window(w);
+    QTimer::singleShot(200, [&] {
+        if (window)
+            window->closeWindow();
+    });
+    QTimer::singleShot(5000, [&] {
+        if (window)
+            window->trackMap().StopButton_Click(1);
+    });
+    leftButton(w->SlotRows[0].PlayButton, QEvent::MouseButtonPress, QPoint(4, 4));
+    leftButton(w->SlotRows[0].PlayButton, QEvent::MouseButtonRelease, QPoint(4, 4)); // plays until closed
+    EXPECT_LT(clock.elapsed(), 4000);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(ctx().windows.TrackMapOpen());
 }

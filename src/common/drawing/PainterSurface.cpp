@@ -315,6 +315,17 @@ void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour,
     QPainter &p = painter();
     const QRectF box(c.x - rx, c.y - ry, 2 * rx, 2 * ry);
     if (!arc.start && !arc.end) {
+        // In the exclusive-or and invert modes an outline drawn over its own
+        // solid inside would take back the pixels both cover, leaving a
+        // ring: a disc whose outline has the fill's colour is one shape.
+        if (DrawMode != DrawModeCopyPen && FillStyle == FillSolid && FillColor == colour && applyPen(p, colour)) {
+            QPainterPath outline;
+            outline.addEllipse(box);
+            const QPainterPath disc = outline.united(QPainterPathStroker(p.pen()).createStroke(outline));
+            p.fillPath(disc, toQColor(colour));
+            drawn();
+            return;
+        }
         if (drawShape(p, colour, [&] { p.drawEllipse(box); }))
             drawn();
         return;

@@ -66,6 +66,18 @@ QRect placeTabsAndPlot(QWidget *window, QTabBar *tabs, QWidget *plot, const grap
     return {0, tabHeight, window->width(), std::max(window->height() - tabHeight, 0)};
 }
 
+int16_t mouseButtonCode(Qt::MouseButtons buttons)
+{
+    return static_cast<int16_t>(((buttons & Qt::LeftButton) ? 1 : 0) | ((buttons & Qt::RightButton) ? 2 : 0) |
+                                ((buttons & Qt::MiddleButton) ? 4 : 0));
+}
+
+int16_t shiftKeyCode(Qt::KeyboardModifiers modifiers)
+{
+    return static_cast<int16_t>(((modifiers & Qt::ShiftModifier) ? 1 : 0) | ((modifiers & Qt::ControlModifier) ? 2 : 0) |
+                                ((modifiers & Qt::AltModifier) ? 4 : 0));
+}
+
 void closeChild(QWidget *window)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))

@@ -45,6 +45,10 @@ void keepPlaceWhenHidden(QWidget *w);
 // draws it; returns the area below the strip, where the set-up frames go.
 QRect placeTabsAndPlot(QWidget *window, QTabBar *tabs, QWidget *plot, const graphs::GraphBoxPlace &place,
                        float windowWidth);
+// Mouse buttons and keys as the pictures' mouse handlers take them: 1 left,
+// 2 right, 4 middle (a mask while moving); 1 Shift, 2 Ctrl, 4 Alt.
+int16_t mouseButtonCode(Qt::MouseButtons buttons);
+int16_t shiftKeyCode(Qt::KeyboardModifiers modifiers);
 // Closes the window, through its MDI child frame when it has one.
 void closeChild(QWidget *window);
 

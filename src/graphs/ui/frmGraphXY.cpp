@@ -60,7 +60,9 @@ frmGraphXY::frmGraphXY(AppContext &ctx, int32_t slot, QWidget *parent) : QWidget
     buildOptionsTab();
 
     m_graph = std::make_unique<graphs::GraphXY>(ctx, slot, *this);
+    m_cursor = std::make_unique<graphs::GraphCursor>(*m_graph, *this, [this](bool on) { GraphBox->setAutoRedraw(on); });
     showState();
+    connectGraphBoxMouse();
 
     connect(GraphTab, &QTabBar::currentChanged, this, [this](int tab) {
         m_graph->selectTab(tab);
@@ -72,6 +74,27 @@ frmGraphXY::~frmGraphXY()
 {
     if (m_graph && !m_unloaded)
         m_graph->Form_Unload(this);
+}
+
+void frmGraphXY::connectGraphBoxMouse()
+{
+    using chartui::mouseButtonCode;
+    using chartui::shiftKeyCode;
+    connect(GraphBox, &PictureBox::mousePressed, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers k, float x, float y) {
+        m_cursor->GraphBox_MouseDown(mouseButtonCode(b), shiftKeyCode(k), x, y);
+    });
+    connect(GraphBox, &PictureBox::mouseMoved, this, [this](Qt::MouseButtons b, Qt::KeyboardModifiers k, float x, float y) {
+        m_cursor->GraphBox_MouseMove(mouseButtonCode(b), shiftKeyCode(k), x, y);
+    });
+    connect(GraphBox, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers k, float x, float y) {
+        m_cursor->GraphBox_MouseUp(mouseButtonCode(b), shiftKeyCode(k), x, y);
+    });
+}
+
+void frmGraphXY::UpDateGraphAni(int32_t sample, int32_t run, int32_t slot, int32_t mode)
+{
+    if (!m_unloaded)
+        m_cursor->UpDateGraphAni(sample, run, slot, mode);
 }
 
 void frmGraphXY::buildSetupTab()

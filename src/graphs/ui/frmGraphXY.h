@@ -2,6 +2,7 @@
 
 #include "common/drawing/PrintableWindow.h"
 #include "core/WindowRegistry.h"
+#include "graphs/GraphCursor.h"
 #include "graphs/GraphXY.h"
 #include "graphs/ui/ChartWindowSupport.h"
 
@@ -26,7 +27,11 @@ class QToolButton;
 // settings to the controls (every user change goes through the settings'
 // handler methods, after which the controls show the settings again) and
 // gives the logic its plot surface.
-class frmGraphXY : public QWidget, public ManagedWindow, public graphs::GraphXYView, public draw::PrintableWindow {
+class frmGraphXY : public QWidget,
+                   public ManagedWindow,
+                   public graphs::GraphXYView,
+                   public draw::PrintableWindow,
+                   public graphs::GraphCursorWindow {
     Q_OBJECT
     Q_PROPERTY(int FormIndex READ formIndex)
 public:
@@ -35,6 +40,8 @@ public:
     ~frmGraphXY() override;
 
     graphs::GraphXY &graph() { return *m_graph; }
+    // The mouse on the plot and the playback cursor.
+    graphs::GraphCursor &cursor() { return *m_cursor; }
     int formIndex() const { return m_graph ? m_graph->FormIndex : 0; }
 
     // The size a new window opens at.
@@ -45,6 +52,9 @@ public:
     void closeWindow() override;
     std::any viewState() const override;
     void applyViewState(const std::any &state) override;
+
+    // GraphCursorWindow
+    void UpDateGraphAni(int32_t sample, int32_t run, int32_t slot, int32_t mode) override;
 
     // GraphXYView
     draw::DrawSurface &graphBox() override;
@@ -87,12 +97,14 @@ protected:
 
 private:
     void buildSetupTab();
+    void connectGraphBoxMouse();
     void buildOptionsTab();
     // Runs a user's change through the settings and shows the result.
     void change(const std::function<void(graphs::GraphSettings &)> &work);
 
     AppContext &m_ctx;
     std::unique_ptr<graphs::GraphXY> m_graph;
+    std::unique_ptr<graphs::GraphCursor> m_cursor;
     std::vector<QWidget *> m_multipleXRows; // X rows 2 to 5 (covered with one X axis)
     std::vector<QWidget *> m_conditionSection;
     bool m_unloaded = false;

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,8 +20,11 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using trackview::TrackMap;
 
@@ -75,23 +79,8 @@ void showText(QLineEdit *edit, const QString &text)
         chartui::showText(edit, text);
 }
 
-int16_t buttonCode(Qt::MouseButtons buttons)
-{
-    int16_t code = 0;
-    if (buttons & Qt::LeftButton)
-        code |= trackview::LeftButton;
-    if (buttons & Qt::RightButton)
-        code |= trackview::RightButton;
-    if (buttons & Qt::MiddleButton)
-        code |= trackview::MiddleButton;
-    return code;
-}
-
-int16_t shiftCode(Qt::KeyboardModifiers modifiers)
-{
-    return static_cast<int16_t>(((modifiers & Qt::ShiftModifier) ? 1 : 0) | ((modifiers & Qt::ControlModifier) ? 2 : 0) |
-                                ((modifiers & Qt::AltModifier) ? 4 : 0));
-}
+using chartui::mouseButtonCode;
+using chartui::shiftKeyCode;
 
 constexpr uint32_t kStripGround = 0x400000; // dark blue
 
@@ -134,8 +123,11 @@ void frmTrackMap::act(const std::function<void(TrackMap &)> &work)
 {
     if (m_unloaded)
         return;
+    // Playback lets the user's events run; the window may be gone when the
+    // work comes back.
+    const QPointer<frmTrackMap> self(this);
     trapErrors(m_ctx, "frmTrackMap", [&] { work(*m_map); });
-    if (!m_unloaded)
+    if (self && !m_unloaded)
         showState();
 }
 
@@ -159,15 +151,15 @@ void frmTrackMap::buildMapTab()
     Map->installEventFilter(this);
     connect(Map, &PictureBox::mousePressed, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers k, float x, float y) {
         if (!m_mapBusy)
-            act([&](TrackMap &m) { m.Map_MouseDown(buttonCode(b), shiftCode(k), x, y); });
+            act([&](TrackMap &m) { m.Map_MouseDown(mouseButtonCode(b), shiftKeyCode(k), x, y); });
     });
     connect(Map, &PictureBox::mouseMoved, this, [this](Qt::MouseButtons b, Qt::KeyboardModifiers k, float x, float y) {
         if (!m_mapBusy)
-            act([&](TrackMap &m) { m.Map_MouseMove(buttonCode(b), shiftCode(k), x, y); });
+            act([&](TrackMap &m) { m.Map_MouseMove(mouseButtonCode(b), shiftKeyCode(k), x, y); });
     });
     connect(Map, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers k, float x, float y) {
         if (!m_mapBusy)
-            act([&](TrackMap &m) { m.Map_MouseUp(buttonCode(b), shiftCode(k), x, y); });
+            act([&](TrackMap &m) { m.Map_MouseUp(mouseButtonCode(b), shiftKeyCode(k), x, y); });
     });
 
     // The view buttons in one row in the map's top right corner.
@@ -284,6 +276,20 @@ void frmTrackMap::UpdateRunAnimation()
         m_map->UpdateRunAnimation();
 }
 
+int32_t frmTrackMap::runSlotCount() const { return m_map ? m_map->RunSlotCount : 0; }
+
+void frmTrackMap::StopButton_Click(int32_t index)
+{
+    if (!m_unloaded)
+        m_map->StopButton_Click(index);
+}
+
+void frmTrackMap::UpDateGraphAni(int32_t sample, int32_t slot)
+{
+    if (!m_unloaded)
+        m_map->UpDateGraphAni(sample, slot);
+}
+
 // ---------------------------------------------------------------------------
 // TrackMapView
 
@@ -378,6 +384,34 @@ bool frmTrackMap::letEventsRun()
     return self && !m_unloaded;
 }
 
+bool frmTrackMap::letEventsRunFor(double seconds)
+{
+    // Every event, the user's included, for the time asked and no longer:
+    // blocked in an event loop until a timer ends it.
+    const QPointer<frmTrackMap> self(this);
+    const int ms = static_cast<int>(std::clamp(std::ceil(seconds * 1000), 0.0, 20.0));
+    if (ms > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(ms, Qt::PreciseTimer, &wait, &QEventLoop::quit);
+        // A loop started while the program quits returns at once (-1); the
+        // playback must then end rather than wait in a loop that cannot.
+        if (wait.exec() < 0) {
+            if (self && !m_unloaded)
+                m_map->StopButton_Click(m_map->RunSlotCount);
+            return false;
+        }
+    } else {
+        QCoreApplication::processEvents();
+    }
+    return self && !m_unloaded;
+}
+
+void frmTrackMap::showPlayTimes()
+{
+    for (size_t s = 0; s < SlotRows.size(); ++s)
+        showText(SlotRows[s].PlayTime, m_map->rows[s].PlayTime);
+}
+
 void frmTrackMap::showMarkerDialog()
 {
     if (!m_markerDialog)
@@ -432,5 +466,9 @@ bool frmTrackMap::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == static_cast<QObject *>(RunsDisplayed) && event->type() == QEvent::FocusOut)
         act([](TrackMap &m) { m.RunsDisplayed_LostFocus(); });
+    if (event->type() == QEvent::FocusOut && watched->objectName() == QLatin1String("JumpToTime")) {
+        const int element = watched->property("element").toInt();
+        act([element](TrackMap &m) { m.JumpToTime_LostFocus(element); });
+    }
     return QWidget::eventFilter(watched, event);
 }

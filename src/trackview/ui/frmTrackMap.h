@@ -72,6 +72,9 @@ public:
 
     // PlaybackCursorSource
     void UpdateRunAnimation() override;
+    int32_t runSlotCount() const override;
+    void StopButton_Click(int32_t index) override;
+    void UpDateGraphAni(int32_t sample, int32_t slot) override;
 
     // PrintableWindow
     void GenerateHardcopy(draw::PrintDocument &printer) override { m_map->GenerateHardcopy(printer.page()); }
@@ -91,6 +94,8 @@ public:
     bool letEventsRun() override;
     void showMarkerDialog() override;
     void repaintGraphs() override;
+    bool letEventsRunFor(double seconds) override;
+    void showPlayTimes() override;
 
     // Controls, by their names.
     QTabBar *TrackTab = nullptr;

@@ -191,8 +191,15 @@ void frmTrackMap::makeRow(int32_t element, bool slotRow)
         b->setFocusPolicy(Qt::NoFocus);
         b->setProperty("element", element);
         b->show();
-        if (b->objectName() == QLatin1String("StopButton"))
-            connect(b, &QToolButton::clicked, this, [this, element] { act([&](TrackMap &m) { m.StopButton_Click(element); }); });
+        static const std::pair<const char *, void (TrackMap::*)(int32_t)> handlers[] = {
+            {"RewindToMarker", &TrackMap::RewindToMarker_Click}, {"RewindButton", &TrackMap::RewindButton_Click},
+            {"StopButton", &TrackMap::StopButton_Click},         {"SlowPlayButton", &TrackMap::SlowPlayButton_Click},
+            {"PlayButton", &TrackMap::PlayButton_Click},         {"FForwardButton", &TrackMap::FForwardButton_Click},
+            {"ForwardToMarker", &TrackMap::ForwardToMarker_Click}, {"JumpButton", &TrackMap::JumpButton_Click}};
+        for (const auto &[buttonName, handler] : handlers)
+            if (b->objectName() == QLatin1String(buttonName))
+                connect(b, &QToolButton::clicked, this,
+                        [this, element, handler = handler] { act([&](TrackMap &m) { (m.*handler)(element); }); });
     };
     button(c.RewindToMarker, "RewindToMarker", nullptr);
     button(c.RewindButton, "RewindButton", "Rewind The Real Time Playback");
@@ -231,6 +238,8 @@ void frmTrackMap::makeRow(int32_t element, bool slotRow)
     readout(c.PlayTime, "PlayTime", "The Current Time Of The Playback In Seconds");
     button(c.JumpButton, "JumpButton", "Jump To The Specified Time");
     readout(c.JumpToTime, "JumpToTime", "The Time To Jump To In Seconds");
+    c.JumpToTime->setProperty("element", element);
+    c.JumpToTime->installEventFilter(this);
     c.JumpTimeAdj = new UpDownArrows(frame);
     c.JumpTimeAdj->setObjectName(QStringLiteral("JumpTimeAdj"));
     c.JumpTimeAdj->show();
