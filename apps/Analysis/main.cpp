@@ -149,10 +149,12 @@ int main(int argc, char *argv[])
     parts.windows[QStringLiteral("frmCommSetup")] = [](AppContext &c, QWidget *owner) -> QWidget * {
         return new frmCommSetup(c, PortTable::fromSystem(), owner);
     };
-    // The logger's download; the meter's is not part of this window yet.
-    parts.windows[QStringLiteral("frmDownloadControl")] = [&link](AppContext &c, QWidget *owner) -> QWidget * {
-        return c.flags.HardwareTK40 ? new frmDownloadControl(link, owner) : nullptr;
+    // The logger's download; the meter's is not part of this window yet, so
+    // Download Data stays disabled in the KM60 build.
+    parts.windows[QStringLiteral("frmDownloadControl")] = [&link](AppContext &, QWidget *owner) -> QWidget * {
+        return new frmDownloadControl(link, owner);
     };
+    parts.builtFor[QStringLiteral("frmDownloadControl")] = [](const AppContext &c) { return c.flags.HardwareTK40; };
 
     addTrackWindows(parts);
     installGraphWindows(ctx, parts);

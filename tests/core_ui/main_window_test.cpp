@@ -113,6 +113,17 @@ TEST(frmMain, ItemsWithNothingBehindThemAreDisabled)
     EXPECT_TRUE(main.item("mnuFileExit")->isEnabled());
     EXPECT_TRUE(main.item("mnuHelpContents")->isEnabled());
 
+    // A window made only in some builds leaves its item disabled elsewhere.
+    for (const auto &[family, enabled] : {std::pair{Family::TK40, true}, {Family::KM60, false}}) {
+        TestContext b(family);
+        MainWindowParts parts;
+        parts.windows["frmDownloadControl"] = [](AppContext &, QWidget *) -> QWidget * { return nullptr; };
+        parts.builtFor["frmDownloadControl"] = [](const AppContext &c) { return c.flags.HardwareTK40; };
+        frmMain built(b.ctx(), parts);
+        built.load();
+        EXPECT_EQ(built.item("mnuLoggerDownload")->isEnabled(), enabled) << familyPrefix(family).toStdString();
+    }
+
     // Enabling an item asks for it; it still needs something behind it.
     main.changeControl("mnuTrackMap", -1, ControlChange::Enable);
     EXPECT_FALSE(main.item("mnuTrackMap")->isEnabled());

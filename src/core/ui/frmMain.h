@@ -21,6 +21,9 @@ struct MainWindowParts {
     // be ManagedWindows, which free their slot when they close).
     using WindowMaker = std::function<QWidget *(AppContext &, QWidget *owner)>;
     std::map<QString, WindowMaker> windows;
+    // Windows made only in some builds: the menu item of a window listed here
+    // has something behind it only where this says so.
+    std::map<QString, std::function<bool(const AppContext &)>> builtFor;
     // Menu items whose whole work lies elsewhere (printing, car files, exports).
     std::map<QString, std::function<void(AppContext &)>> items;
 };

@@ -88,6 +88,9 @@ void frmMain::setUpHandlers()
             QString::fromLatin1(ctx.flags.HardwareKM60 && w.km60ClassName ? w.km60ClassName : w.className);
         if (!m_parts.windows.count(className))
             continue;
+        const auto only = m_parts.builtFor.find(className);
+        if (only != m_parts.builtFor.end() && !only->second(ctx))
+            continue;
         switch (w.how) {
         case Opening::Modal:
         case Opening::ModalThenRefresh: {
