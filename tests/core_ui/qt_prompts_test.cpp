@@ -23,12 +23,12 @@ TEST(QtPrompts, SaveDialogAddsTheDefaultSuffix)
             QMetaObject::invokeMethod(dialog, "accept");
         });
         QtPrompts prompts;
-        FileDialogSpec spec;
-        spec.title = "Save Run Data";
-        spec.folder = dir.path();
-        spec.filter = "Run Data Files (*.run);;Show All Files (*.*)";
-        spec.defaultSuffix = "run";
-        EXPECT_EQ(prompts.saveFile(spec), dir.path() + "/" + expected);
+        FileDialogSpec request;
+        request.title = "Save Run Data";
+        request.folder = dir.path();
+        request.filter = "Run Data Files (*.run);;Show All Files (*.*)";
+        request.defaultSuffix = "run";
+        EXPECT_EQ(prompts.saveFile(request), dir.path() + "/" + expected);
         EXPECT_EQ(suffixShown, "run");
     }
 }
@@ -48,11 +48,11 @@ TEST(QtPrompts, SaveDialogAsksBeforeReplacingOnlyWhenTold)
             QMetaObject::invokeMethod(dialog, "reject");
         });
         QtPrompts prompts;
-        FileDialogSpec spec;
-        spec.title = "Save Car Details To Disk";
-        spec.folder = dir.path();
-        spec.confirmOverwrite = confirm;
-        EXPECT_EQ(prompts.saveFile(spec), QString());
+        FileDialogSpec request;
+        request.title = "Save Car Details To Disk";
+        request.folder = dir.path();
+        request.confirmOverwrite = confirm;
+        EXPECT_EQ(prompts.saveFile(request), QString());
         EXPECT_EQ(dialogAsks, confirm);
     }
 }
