@@ -1,4 +1,4 @@
-#include "FaultSpec.h"
+#include "FaultRule.h"
 #include "Link.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // trying Analysis or runtool against by hand. Prints the port to open and
 // serves until interrupted.
 
-#include "FaultSpec.h"
+#include "FaultRule.h"
 #include "Simulator.h"
 
 #include <QCommandLineParser>
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     const QCommandLineOption generation("generation", "First byte of the version reply.", "g", "2");
     const QCommandLineOption silent("silent", "Answer nothing.");
     const QCommandLineOption gpsTime("gps-time", "GMT time of the runs in the directory (hhmmss).", "hhmmss");
-    const QCommandLineOption fault("fault", "A packet fault; may be repeated (docs/devsim.md).", "spec");
+    const QCommandLineOption fault("fault", "A packet fault; may be repeated (docs/devsim.md).", "rule");
     const QCommandLineOption seed("seed", "Seed of the faults given a chance.", "s", "1");
     const QCommandLineOption trace("trace", "Print the host's bytes and the packets sent to standard error.");
     p.addOptions({kind, pace, serial, generation, silent, gpsTime, fault, seed, trace});
@@ -79,9 +79,9 @@ int main(int argc, char **argv)
         if (o.fileGpsTime.size() != 6)
             return fail("--gps-time takes six digits, hhmmss");
     }
-    for (const QString &spec : p.values(fault)) {
+    for (const QString &text : p.values(fault)) {
         QString error;
-        const auto rule = devsim::parseFaultRule(spec, &error);
+        const auto rule = devsim::parseFaultRule(text, &error);
         if (!rule)
             return fail(error);
         o.faults.push_back(*rule);
