@@ -3,6 +3,7 @@
 #include "runfiles/ViewBlocks.h"
 
 #include <QComboBox>
+#include <any>
 #include <functional>
 
 class QCheckBox;
@@ -59,5 +60,27 @@ QWidget *placementTarget(const QWidget *window);
 // first, then minimised or maximised as stored; no size keeps the size).
 runfile::WindowPlacement placementOf(const QWidget *target);
 void applyPlacement(QWidget *target, const runfile::WindowPlacement &p);
+
+// What an analysis file keeps of a result window: its model's settings and
+// its place.
+template <class State, class Model>
+std::any viewStateOf(const QWidget *window, const Model &model)
+{
+    State state;
+    model.viewState(state);
+    state.Placement = placementOf(placementTarget(window));
+    return state;
+}
+
+// A kept view back onto a chart window: the settings, then the place.
+template <class State, class Model>
+void applyChartViewState(QWidget *window, Model &model, const std::any &value)
+{
+    const auto *state = std::any_cast<State>(&value);
+    if (!state)
+        return;
+    model.applyViewState(*state);
+    applyPlacement(placementTarget(window), state->Placement);
+}
 
 } // namespace chartui

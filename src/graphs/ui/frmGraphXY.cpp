@@ -467,19 +467,9 @@ void frmGraphXY::closeEvent(QCloseEvent *event)
 
 void frmGraphXY::closeWindow() { chartui::closeChild(this); }
 
-std::any frmGraphXY::viewState() const
-{
-    runfile::GraphViewState state;
-    m_graph->viewState(state);
-    state.Placement = chartui::placementOf(chartui::placementTarget(this));
-    return state;
-}
+std::any frmGraphXY::viewState() const { return chartui::viewStateOf<runfile::GraphViewState>(this, *m_graph); }
 
 void frmGraphXY::applyViewState(const std::any &value)
 {
-    const auto *state = std::any_cast<runfile::GraphViewState>(&value);
-    if (!state)
-        return;
-    m_graph->applyViewState(*state);
-    chartui::applyPlacement(chartui::placementTarget(this), state->Placement);
+    chartui::applyChartViewState<runfile::GraphViewState>(this, *m_graph, value);
 }

@@ -338,19 +338,9 @@ void frmHistoGraph::closeEvent(QCloseEvent *event)
 
 void frmHistoGraph::closeWindow() { chartui::closeChild(this); }
 
-std::any frmHistoGraph::viewState() const
-{
-    runfile::BarChartViewState state;
-    m_chart->viewState(state);
-    state.Placement = chartui::placementOf(chartui::placementTarget(this));
-    return state;
-}
+std::any frmHistoGraph::viewState() const { return chartui::viewStateOf<runfile::BarChartViewState>(this, *m_chart); }
 
 void frmHistoGraph::applyViewState(const std::any &value)
 {
-    const auto *state = std::any_cast<runfile::BarChartViewState>(&value);
-    if (!state)
-        return;
-    m_chart->applyViewState(*state);
-    chartui::applyPlacement(chartui::placementTarget(this), state->Placement);
+    chartui::applyChartViewState<runfile::BarChartViewState>(this, *m_chart, value);
 }

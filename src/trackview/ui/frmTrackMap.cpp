@@ -250,13 +250,7 @@ void frmTrackMap::closeEvent(QCloseEvent *event)
 
 void frmTrackMap::closeWindow() { chartui::closeChild(this); }
 
-std::any frmTrackMap::viewState() const
-{
-    runfile::TrackMapViewState state;
-    m_map->viewState(state);
-    state.Placement = chartui::placementOf(chartui::placementTarget(this));
-    return state;
-}
+std::any frmTrackMap::viewState() const { return chartui::viewStateOf<runfile::TrackMapViewState>(this, *m_map); }
 
 void frmTrackMap::applyViewState(const std::any &value)
 {
