@@ -154,6 +154,10 @@ inline void warmGuestMemory(size_t bytes)
     std::memset(memory.data(), 1, bytes);
 }
 
+// Empties the processor's caches (untimed, before a first call whose input
+// the child has just made): 64 MB written, far more than they hold.
+inline void emptyCaches() { warmGuestMemory(size_t(64) << 20); }
+
 // Runs body in a new child process and returns its figures (seconds).
 template <size_t N, class Body>
 std::array<double, N> inChild(Body body)

@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "common/drawing/PainterSurface.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <cstring>
@@ -14,7 +15,10 @@ namespace bench {
 
 // A sample's own application (QGuiApplication, or QApplication where a
 // printer needs it), made in its child process: a process forks before Qt
-// starts any thread.
+// starts any thread. It stands for the program as a user meets it, started
+// and showing its main window, whose first text has read the system's font
+// list (about 10 ms, paid once per program); the fonts a window asks for
+// are still found on its first call.
 template <class App = QGuiApplication>
 struct ChildApplication {
     int argc = 1;
@@ -25,6 +29,8 @@ struct ChildApplication {
     {
         std::strncpy(name, program, sizeof name - 1);
         app.emplace(argc, argv);
+        QImage caption(64, 16, QImage::Format_RGB32);
+        (void)QFontMetricsF(QGuiApplication::font(), &caption).horizontalAdvance(QStringLiteral("Analysis"));
     }
 };
 

@@ -5,6 +5,12 @@
 // BenchSupport.h), and beside the same picture drawn with a line from every
 // point to the next.
 //
+// The points are made in the sample's own process, as a window's points are
+// written by its own loading just before it draws, and the caches are
+// emptied after. Points a child inherits from its parent would charge the
+// child's first read of every page to a virtual machine's host (about 10 ms
+// for these 8 MB), which no program meets with data it loaded itself.
+//
 //   drawing_bench [samples]
 #include "DrawingTiming.h"
 
@@ -44,8 +50,7 @@ int main(int argc, char *argv[])
 {
     const int samples = bench::samplesFromArgs(argc, argv, 7);
     const float W = kWidth * 15.0f, H = kHeight * 15.0f; // twips at 96 dpi
-    const std::vector<float> xy = series(W, H);
-    const size_t bytes = xy.size() * sizeof(float);
+    const size_t bytes = kPoints * 2 * sizeof(float);
 
     // Each child makes its own application: a process forks before Qt
     // starts any thread.
@@ -54,6 +59,8 @@ int main(int argc, char *argv[])
         char name[] = "drawing_bench";
         char *appArgv[] = {name, nullptr};
         QGuiApplication app(appArgc, appArgv);
+        const std::vector<float> xy = series(W, H);
+        bench::emptyCaches();
         std::array<double, kFigures> f{};
         QImage reduced;
         auto polyline = [&](draw::ImageSurface &s) { s.Polyline({xy.data(), kPoints}, 0x0000C0); };

@@ -40,7 +40,10 @@ public:
 
 enum Figure { First, Limit, Warm, Every, Same, kFigures };
 
-void drawMillion(int samples)
+// The points a window holds after loading a million rows: made in the
+// sample's own process, as the window's loading writes them (drawing_bench
+// says why), the caches emptied after.
+std::vector<PlotPoint> millionPoints()
 {
     std::vector<PlotPoint> points;
     std::mt19937 rng(3);
@@ -49,6 +52,12 @@ void drawMillion(int samples)
         const float x = 0.001f * static_cast<float>(k);
         points.push_back({x, 50 + 40 * std::sin(x / 40) + noise(rng), k});
     }
+    bench::emptyCaches();
+    return points;
+}
+
+void drawMillion(int samples)
+{
     XYAxisSettings a;
     a.XMin = 0;
     a.XMax = 1000;
@@ -62,6 +71,7 @@ void drawMillion(int samples)
 
     const auto results = bench::measure<kFigures>(samples, Limit, size_t(128) << 20, [&](int sample) {
         bench::ChildApplication<> app("graph_bench");
+        const std::vector<PlotPoint> points = millionPoints();
         std::array<double, kFigures> f{};
         QImage picture;
         auto data = [&](draw::ImageSurface &s) { DrawData(s, box, a, points, {}, 0, true, false); };
@@ -77,7 +87,7 @@ void drawMillion(int samples)
             f[Every] = bench::since(t0);
         }
         return f;
-    }, [&](const std::array<double, kFigures> &) { return bench::freshWrite(points.size() * sizeof(PlotPoint)); });
+    }, [&](const std::array<double, kFigures> &) { return bench::freshWrite(1'000'000 * sizeof(PlotPoint)); });
 
     std::printf("1,000,000 points into 1600 x 1000, goal <= 16 ms\n");
     bench::printAgainstLimit(results, First, "first call: drawn thinned per pixel column", Limit,

@@ -1,3 +1,4 @@
+#include "common/VectorState.h"
 #include "comms/QtSerialTransport.h"
 #include "comms/SerialLink.h"
 #include "comms/ui/frmCommSetup.h"
@@ -35,6 +36,8 @@ namespace {
 
 // No failure leaves an event handler: one that no procedure trapped (only
 // possible in development mode) is reported and the event loop goes on.
+// Every handler starts with the wide vector registers clear, whatever Qt
+// drew before it (VectorState.h).
 class GuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -42,6 +45,7 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        kv::clearUpperVectorState();
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {

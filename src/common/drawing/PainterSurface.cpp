@@ -1,5 +1,7 @@
 #include "common/drawing/PainterSurface.h"
 
+#include "common/VectorState.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -96,6 +98,8 @@ inline bool devicePixel(double v, int32_t &pixel)
 constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
+
+void PainterSurface::drawn() { kv::clearUpperVectorState(); }
 
 PainterSurface::PainterSurface(double drawWidthScale, bool aliasedText)
     : m_widthScale(drawWidthScale), m_aliasedText(aliasedText)
@@ -244,6 +248,9 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, con
     const double left = ScaleLeft, top = ScaleTop;
     if (kx == 0 || ky == 0)
         return;
+    // The loop below is mostly scalar floating point: it must not start
+    // behind drawing that left the wide registers in use (VectorState.h).
+    kv::clearUpperVectorState();
     m_reduced.clear();
     ColumnReducer reducer(m_reduced);
     // Locals, so that nothing is read again from memory for each point.
@@ -442,6 +449,7 @@ void ImageSurface::resize(int32_t pixelWidth, int32_t pixelHeight, double dpiX, 
     m_image.setDotsPerMeterX(static_cast<int>(std::lround(dpiX / 0.0254)));
     m_image.setDotsPerMeterY(static_cast<int>(std::lround(dpiY / 0.0254)));
     m_image.fill(toQColor(BackColor));
+    kv::clearUpperVectorState();
     setDevice(pixelWidth, pixelHeight, dpiX, dpiY);
 }
 
@@ -463,6 +471,7 @@ QPainter &ImageSurface::painter()
 
 void ImageSurface::drawn()
 {
+    PainterSurface::drawn();
     if (onDrawn)
         onDrawn();
 }

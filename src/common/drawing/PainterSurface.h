@@ -44,8 +44,9 @@ protected:
     // Whether a polyline goes to the device as one path rather than pixel
     // by pixel exact lines (paper, where joins need not match the screen).
     virtual bool sendsPaths() const { return false; }
-    // Called after every drawing operation.
-    virtual void drawn() {}
+    // Called after every drawing operation; clears the wide vector registers
+    // Qt's drawing may leave in use (common/VectorState.h).
+    virtual void drawn();
     // Forget the painter state applied so far (a new painter was begun).
     void painterRestarted() { m_applied = Applied{}; }
 
