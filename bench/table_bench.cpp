@@ -11,7 +11,7 @@
 #include "core/Refresh.h"
 #include "track/RegenMeasurementsTable.h"
 #include "track/SectorsAndLaps.h"
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include <QTemporaryDir>
 #include <cstdio>
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
         Fresh f(sc, dir.path());
         std::array<double, kFigures> out{};
         const auto table = [&](int) {
-            track::TableGrid grid(251, 101);
+            kv::TableGrid grid(251, 101);
             const auto t0 = bench::Clock::now();
             track::RegenerateTable(f.ctx, grid, false, false, 1, 89, false);
             const double took = bench::since(t0);

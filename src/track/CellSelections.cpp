@@ -1,6 +1,6 @@
 #include "track/CellSelections.h"
 
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include <algorithm>
 #include <vector>

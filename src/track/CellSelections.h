@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TableGrid.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -10,7 +12,15 @@
 // without gaps; a free slot has order -1. A sixth mark replaces the oldest.
 namespace track {
 
-class TableGrid;
+// The table windows' grid model lives in the core, shared with other tables.
+using kv::TableGrid;
+using kv::kCellRed;
+using kv::kCellWhite;
+using kv::kCellBlack;
+using kv::GridTextMetrics;
+using kv::FixedTextMetrics;
+using kv::AutoSetColWidth;
+using kv::wrappedLineCount;
 
 using CellSelections = std::array<std::array<int32_t, 3>, 7>;
 constexpr int kOrder = 0, kRow = 1, kColumn = 2;

@@ -5,7 +5,7 @@
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
 #include "track/RegenMeasurementsTable.h"
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include <algorithm>
 

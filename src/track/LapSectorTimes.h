@@ -16,7 +16,6 @@ class AppContext;
 namespace track {
 
 class GraphRequester;
-class TableGrid;
 
 class LapSectorTimes {
 public:

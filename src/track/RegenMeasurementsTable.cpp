@@ -5,7 +5,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Notices.h"
 #include "track/SectorsAndLaps.h"
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "track/CellSelections.h"
 #include "core/Lookups.h" // FindPercentileOfData, behind "95th percentile"
 
 #include <QString>
@@ -13,7 +14,6 @@ class AppContext;
 // definitions 90 to 100).
 namespace track {
 
-class TableGrid;
 
 // The measurement kinds in the order the add-measurement dialog offers them.
 const QStringList &measurementKinds();

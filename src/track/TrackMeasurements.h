@@ -1,6 +1,6 @@
 #pragma once
 
-#include "track/TableGrid.h"
+#include "track/CellSelections.h"
 
 #include <QString>
 #include <cstdint>

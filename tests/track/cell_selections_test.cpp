@@ -1,5 +1,5 @@
 #include "track/CellSelections.h"
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include <gtest/gtest.h>
 #include <map>

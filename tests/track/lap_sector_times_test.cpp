@@ -1,5 +1,5 @@
 #include "track/LapSectorTimes.h"
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include "TableRuns.h"
 #include "support/TestContext.h"

@@ -1,5 +1,5 @@
 #include "track/RegenMeasurementsTable.h"
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include "TableRuns.h"
 #include "support/TestContext.h"

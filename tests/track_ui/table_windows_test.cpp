@@ -10,7 +10,7 @@
 #include "track/SectorsAndLaps.h"
 #include "track/ui/ChildPlacement.h"
 #include "track/ui/FrmLapAndSectorTimes.h"
-#include "track/ui/TableGridView.h"
+#include "core/ui/TableGridView.h"
 #include "track/ui/TrackWindows.h"
 #include "track/ui/frmAddMeasurement.h"
 #include "track/ui/frmTrackMeasurements.h"

@@ -3,7 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ui/ScreenTwips.h"
 #include "track/ui/ChildPlacement.h"
-#include "track/ui/TableGridView.h"
+#include "core/ui/TableGridView.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>

@@ -2,7 +2,7 @@
 
 #include "core/WindowRegistry.h"
 #include "track/LapSectorTimes.h"
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ public:
     ~FrmLapAndSectorTimes() override;
 
     track::LapSectorTimes &logic() { return m_logic; }
-    track::TableGrid &grid() { return m_grid; }
+    kv::TableGrid &grid() { return m_grid; }
     TableGridView *LapAndSectorsGrid = nullptr;
     QPushButton *CmdGenerateGraph = nullptr;
 
@@ -44,7 +44,7 @@ private:
     void Form_Unload();
 
     AppContext &m_ctx;
-    track::TableGrid m_grid;
+    kv::TableGrid m_grid;
     track::LapSectorTimes m_logic;
     bool m_placed = false;
     bool m_resizeBusy = false;

@@ -4,7 +4,7 @@
 #include "core/ui/ScreenTwips.h"
 #include "runfiles/ViewBlocks.h"
 #include "track/ui/ChildPlacement.h"
-#include "track/ui/TableGridView.h"
+#include "core/ui/TableGridView.h"
 #include "track/ui/frmAddMeasurement.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/WindowRegistry.h"
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 #include "track/TrackMeasurements.h"
 
 #include <QWidget>
@@ -58,7 +58,7 @@ private:
     void Form_Unload();
 
     AppContext &m_ctx;
-    track::TableGrid m_grid;
+    kv::TableGrid m_grid;
     track::TrackMeasurements m_logic;
     bool m_unloaded = false;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QTableView>
 
-// The grid of the table windows on the screen: a view of a track::TableGrid.
+// The grid of the table windows on the screen: a view of a kv::TableGrid.
 // Row 0 of the grid is the view's header; column 0 is either the view's row
 // header (a fixed label column, as in the measurement table) or an ordinary
 // column (the lap and sector times window, whose lap labels can be marked).
@@ -14,7 +14,7 @@
 // highlight is not drawn over them.
 
 // The grid's font measured on a widget's screen, in twips.
-class WidgetTextMetrics : public track::GridTextMetrics {
+class WidgetTextMetrics : public kv::GridTextMetrics {
 public:
     WidgetTextMetrics(const QWidget *widget, const QFont &font);
     double textWidth(const QString &text) const override;
@@ -30,7 +30,7 @@ private:
 class TableGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    TableGridModel(const track::TableGrid &grid, bool labelsInHeader, QObject *parent = nullptr);
+    TableGridModel(const kv::TableGrid &grid, bool labelsInHeader, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -45,7 +45,7 @@ public:
     void publish();
 
 private:
-    const track::TableGrid &m_grid;
+    const kv::TableGrid &m_grid;
     const int m_colOffset;
     int m_rows = 0, m_cols = 0;
 };
@@ -53,7 +53,7 @@ private:
 class TableGridView : public QTableView {
     Q_OBJECT
 public:
-    TableGridView(track::TableGrid &grid, bool labelsInHeader, const QFont &font, QWidget *parent = nullptr);
+    TableGridView(kv::TableGrid &grid, bool labelsInHeader, const QFont &font, QWidget *parent = nullptr);
 
     // Shows the grid as it now is: texts, colours, column widths, row
     // heights and its current cell.
@@ -61,7 +61,7 @@ public:
     // The view's selection as the grid's current cell and other corner.
     void takeSelection();
     TableGridModel *gridModel() const { return m_model; }
-    track::TableGrid &grid() { return m_grid; }
+    kv::TableGrid &grid() { return m_grid; }
     int toPixelsX(double twips) const;
     int toPixelsY(double twips) const;
 
@@ -83,7 +83,7 @@ private:
     void applySizes();
     void headerPressed(Qt::Orientation orientation, int section);
 
-    track::TableGrid &m_grid;
+    kv::TableGrid &m_grid;
     TableGridModel *m_model;
     WidgetTextMetrics m_metrics;
     bool m_labelsInHeader;

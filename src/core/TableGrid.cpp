@@ -1,4 +1,4 @@
-#include "track/TableGrid.h"
+#include "core/TableGrid.h"
 
 #include "common/KvError.h"
 
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace track {
+namespace kv {
 
 namespace {
 
@@ -27,6 +27,9 @@ void TableGrid::setRows(int32_t rows)
 {
     rows = std::max(rows, 0);
     m_cells.resize(size_t(rows) * size_t(m_cols));
+    for (int32_t r = m_rows; r < rows; ++r)
+        for (int32_t c = 0; c < m_cols; ++c)
+            m_cells[size_t(r) * size_t(m_cols) + size_t(c)].align = m_colAligns[size_t(c)];
     m_rowHeights.resize(size_t(rows), -1);
     m_rows = rows;
 }
@@ -43,6 +46,7 @@ void TableGrid::setCols(int32_t cols)
         m_cells = std::move(cells);
     }
     m_colWidths.resize(size_t(cols), kDefaultColWidth);
+    m_colAligns.resize(size_t(cols), CellAlign::Left);
     m_cols = cols;
 }
 
@@ -68,7 +72,25 @@ void TableGrid::setCellColors(int32_t row, int32_t col, uint32_t back, uint32_t 
     c.fore = fore;
 }
 
-void TableGrid::clear() { std::fill(m_cells.begin(), m_cells.end(), Cell{}); }
+CellAlign TableGrid::alignment(int32_t row, int32_t col) const { return m_cells[index(row, col)].align; }
+
+void TableGrid::setAlignment(int32_t row, int32_t col, CellAlign align) { m_cells[index(row, col)].align = align; }
+
+void TableGrid::setColAlignment(int32_t col, CellAlign align)
+{
+    if (col < 0 || col >= m_cols)
+        outsideGrid();
+    m_colAligns[size_t(col)] = align;
+    for (int32_t r = 0; r < m_rows; ++r)
+        m_cells[index(r, col)].align = align;
+}
+
+void TableGrid::clear()
+{
+    for (int32_t r = 0; r < m_rows; ++r)
+        for (int32_t c = 0; c < m_cols; ++c)
+            m_cells[index(r, c)] = Cell{{}, kCellWhite, kCellBlack, m_colAligns[size_t(c)]};
+}
 
 double TableGrid::colWidth(int32_t col) const
 {
@@ -157,4 +179,4 @@ double AutoSetColWidth(int32_t row, int32_t col, TableGrid &grid)
     return width;
 }
 
-} // namespace track
+} // namespace kv

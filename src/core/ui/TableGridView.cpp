@@ -1,4 +1,4 @@
-#include "track/ui/TableGridView.h"
+#include "core/ui/TableGridView.h"
 
 #include "core/ui/ScreenTwips.h"
 
@@ -49,7 +49,7 @@ double WidgetTextMetrics::cellPadding() const
     return pixelsToTwipsX(m_widget, 2 * margin + 1);
 }
 
-TableGridModel::TableGridModel(const track::TableGrid &grid, bool labelsInHeader, QObject *parent)
+TableGridModel::TableGridModel(const kv::TableGrid &grid, bool labelsInHeader, QObject *parent)
     : QAbstractTableModel(parent), m_grid(grid), m_colOffset(labelsInHeader ? 1 : 0)
 {
     m_rows = std::max(m_grid.rows() - 1, 0);
@@ -69,6 +69,13 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return m_grid.text(r, c);
     case Qt::BackgroundRole: return fromBgr(m_grid.backColor(r, c));
     case Qt::ForegroundRole: return fromBgr(m_grid.foreColor(r, c));
+    case Qt::TextAlignmentRole: {
+        const kv::CellAlign a = m_grid.alignment(r, c);
+        const Qt::Alignment h = a == kv::CellAlign::Right  ? Qt::AlignRight
+                                : a == kv::CellAlign::Centre ? Qt::AlignHCenter
+                                                             : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
     default: return {};
     }
 }
@@ -108,7 +115,7 @@ void TableGridModel::publish()
         emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
-TableGridView::TableGridView(track::TableGrid &grid, bool labelsInHeader, const QFont &font, QWidget *parent)
+TableGridView::TableGridView(kv::TableGrid &grid, bool labelsInHeader, const QFont &font, QWidget *parent)
     : QTableView(parent), m_grid(grid), m_model(new TableGridModel(grid, labelsInHeader, this)),
       m_metrics(this, font), m_labelsInHeader(labelsInHeader)
 {

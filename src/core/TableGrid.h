@@ -10,13 +10,16 @@
 // The table engine writes it, the window logic reads and paints it, and the
 // window (track/ui) shows it through a view model, so every rule of the
 // tables runs without a display.
-namespace track {
+namespace kv {
 
 // Cell colours as 0x00BBGGRR. A marked cell has a red background and white
 // text; the table engine knows marked cells by their red background.
 constexpr uint32_t kCellRed = 0x0000FF;
 constexpr uint32_t kCellWhite = 0xFFFFFF;
 constexpr uint32_t kCellBlack = 0x000000;
+
+// A cell's horizontal alignment; every cell is centred vertically.
+enum class CellAlign : uint8_t { Left, Centre, Right };
 
 // Text measured in the grid's font, in twips.
 class GridTextMetrics {
@@ -62,12 +65,16 @@ public:
     uint32_t backColor(int32_t row, int32_t col) const;
     uint32_t foreColor(int32_t row, int32_t col) const;
     void setCellColors(int32_t row, int32_t col, uint32_t back, uint32_t fore);
+    CellAlign alignment(int32_t row, int32_t col) const;
+    void setAlignment(int32_t row, int32_t col, CellAlign align);
+    // Every cell of the column, rows added later included.
+    void setColAlignment(int32_t col, CellAlign align);
     void paintMarked(int32_t row, int32_t col) { setCellColors(row, col, kCellRed, kCellWhite); }
     void paintUnmarked(int32_t row, int32_t col) { setCellColors(row, col, kCellWhite, kCellBlack); }
     bool isMarked(int32_t row, int32_t col) const { return backColor(row, col) == kCellRed; }
 
-    // Empties every text and sets every cell white with black text. Column
-    // widths and row heights stay.
+    // Empties every text and sets every cell white with black text, aligned
+    // as its column. Column widths, alignments and row heights stay.
     void clear();
 
     double colWidth(int32_t col) const;
@@ -81,6 +88,11 @@ public:
     // The current cell and the selection's other corner.
     int32_t Row = 0, Col = 0, RowSel = 0, ColSel = 0;
 
+    // The font the grid is shown and printed in; an empty name or a size of
+    // 0 leaves the showing window's own.
+    QString FontName;
+    double FontSize = 0;
+
     // The grid's font; FixedTextMetrics until the window sets its own.
     void setMetrics(const GridTextMetrics *metrics) { m_metrics = metrics ? metrics : &m_fixed; }
     const GridTextMetrics &metrics() const { return *m_metrics; }
@@ -92,10 +104,12 @@ private:
         QString text;
         uint32_t back = kCellWhite;
         uint32_t fore = kCellBlack;
+        CellAlign align = CellAlign::Left;
     };
     int32_t m_rows = 0, m_cols = 0;
     std::vector<Cell> m_cells; // row-major
     std::vector<double> m_colWidths;
+    std::vector<CellAlign> m_colAligns;
     std::vector<double> m_rowHeights; // < 0: the default
     double m_defaultRowHeight = kDefaultRowHeight;
     FixedTextMetrics m_fixed;
@@ -112,4 +126,4 @@ double AutoSetColWidth(int32_t row, int32_t col, TableGrid &grid);
 // than the width is broken between characters.
 int32_t wrappedLineCount(const QString &text, double width, const GridTextMetrics &metrics);
 
-} // namespace track
+} // namespace kv
