@@ -99,7 +99,8 @@ std::vector<Sample> drive(const CarParameters &car, double grip, double v0, doub
 }
 
 // The moment a run first reaches a distance or a speed, between the two
-// samples around it; nothing when it never does.
+// samples around it; nothing when it never does (a car too slow for the
+// test, which then takes the run's last moment).
 std::optional<Sample> whenDistance(const std::vector<Sample> &run, double d)
 {
     for (size_t i = 1; i < run.size(); ++i)
@@ -173,7 +174,7 @@ SummaryResult quarterMile(const CarParameters &car, const Meter &m, const Draws 
                              metric ? 402 : 1320 * kFoot};
     const std::vector<Sample> run = drive(car, d.grip, 0, stages[3], kNone);
     auto stage = [&](double at) {
-        const Sample s = *whenDistance(run, at);
+        const Sample s = whenDistance(run, at).value_or(run.back());
         return StageResult{Meter::g(s.a), Meter::time(s.t), m.speed(s.v)};
     };
     // A test distance: whole feet, or whole metres in a metric record.
@@ -200,7 +201,7 @@ SummaryResult betweenSpeeds(const CarParameters &car, const Meter &m, const Draw
                             double end)
 {
     const std::vector<Sample> run = drive(car, d.grip, m.mps(cruise), kNone, m.mps(end));
-    const Sample zero = *whenSpeed(run, m.mps(start));
+    const Sample zero = whenSpeed(run, m.mps(start)).value_or(run.back());
     SummaryResult r;
     r.kind = TestKind::BetweenSpeeds;
     BetweenSpeeds &b = r.betweenSpeeds;
@@ -210,10 +211,10 @@ SummaryResult betweenSpeeds(const CarParameters &car, const Meter &m, const Draw
     const int n = int(std::nearbyint(std::fabs(end - start) / 10));
     for (int k = 1; k <= n; ++k) {
         const double speed = k == n ? end : start + 10 * k;
-        const Sample s = *whenSpeed(run, m.mps(speed));
+        const Sample s = whenSpeed(run, m.mps(speed)).value_or(run.back());
         b.steps.push_back({Meter::g(s.a), Meter::time(s.t - zero.t), m.distance(s.d - zero.d), speed, m.power(s.power)});
     }
-    const Sample last = *whenSpeed(run, m.mps(end));
+    const Sample last = whenSpeed(run, m.mps(end)).value_or(run.back());
     b.totalTime = Meter::time(last.t - zero.t);
     r.peaks = m.peaks(run, zero, last, zero);
     return r;
@@ -223,7 +224,7 @@ SummaryResult overDistance(const CarParameters &car, const Meter &m, const Draws
 {
     const double metres = m.units.distanceInKm ? target : target * kFoot;
     const std::vector<Sample> run = drive(car, d.grip, 0, metres, kNone);
-    const Sample s = *whenDistance(run, metres);
+    const Sample s = whenDistance(run, metres).value_or(run.back());
     SummaryResult r;
     r.kind = TestKind::OverDistance;
     r.overDistance = {target, m.speed(s.v), Meter::time(s.t), d.reactionTime};
