@@ -1,6 +1,7 @@
 // synthrun: writes synthetic raw runs of the device families, with the truth
 // of their decoding, for tests, benchmarks and the bundled examples.
 
+#include "SummaryRuns.h"
 #include "SynthRun.h"
 
 #include <QCommandLineParser>
@@ -61,6 +62,9 @@ int main(int argc, char **argv)
     const QCommandLineOption quiet({"q", "quiet"}, "Print nothing but errors.");
     p.addOptions({family, out, minutes, laps, seed, name, gpsHz, dropout, mount, origin, spr, faults, every, noTruth,
                   scenario, quiet});
+    const QCommandLineOption summary("summary", "Write the KM60 meter's summary runs instead: a quarter mile, a time "
+                                                "between speeds and a time over distance, imperial and metric.");
+    p.addOption(summary);
     p.process(app);
 
     QElapsedTimer clock;
@@ -128,7 +132,10 @@ int main(int argc, char **argv)
     r.writeTruth = !p.isSet(noTruth);
     r.writeScenario = p.isSet(scenario);
 
-    const synth::SynthResult result = synth::writeRuns(r);
+    const synth::SynthResult result =
+        p.isSet(summary) ? synth::summary::writeSummaryRuns({r.outDir, r.name.isEmpty() ? QStringLiteral("km60") : r.name,
+                                                             r.scenario.seed, r.writeTruth})
+                         : synth::writeRuns(r);
     if (!result.ok)
         return fail(result.error);
     if (!p.isSet(quiet)) {
