@@ -1,7 +1,8 @@
 // fuzz_seeds <folder>: writes the first inputs of each target into
 // <folder>/<target>/: short synthetic runs of every family (raw_run_file),
 // analysis files saved from them (analysis_file), configuration files and
-// build options (config_file) and user channel definitions (user_channels).
+// build options (config_file), user channel definitions (user_channels) and
+// summary records of each kind (summary_record).
 // scripts/fuzz adds the example runs and vehicle options.
 #include "FuzzSupport.h"
 
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -95,6 +98,25 @@ int main(int argc, char **argv)
     };
     ok = ok && put(out + QStringLiteral("/user_channels/four.cfg"), userVarsBytes(defs));
     ok = ok && put(out + QStringLiteral("/user_channels/one.cfg"), userVarsBytes({defs[0]}));
+
+    // Summary records: a quarter mile, 30 to 70 mph in four steps, a metric
+    // time over 402 m, and a meter's erased record.
+    auto summary = [](int size, std::initializer_list<std::pair<int, QByteArray>> parts) {
+        QByteArray r(size, '\0');
+        for (const auto &[at, bytes] : parts)
+            r.replace(at, bytes.size(), bytes);
+        return r;
+    };
+    const QByteArray quarterMile = summary(96, {{0, "\x03"}, {45, QByteArray("\x2D\x00", 2)},
+                                                {59, "\x28\xD2\x04\x04\x53"}, {81, "\x01\x2C\x02\x58"}});
+    const QByteArray betweenSpeeds = summary(128, {{0, "\x05"}, {34, "\xC8\x01"}, {40, "\x01\x2C\x02\xBC"},
+                                                   {58, "\x01\x90"}, {74, "\x01\xF4"}, {90, "\x02\x58"},
+                                                   {106, "\x02\xBC"}});
+    const QByteArray overDistance = summary(64, {{0, "\x07"}, {32, "\x60\x01\x92\x03\xE8\x05\x3F"}});
+    ok = ok && put(out + QStringLiteral("/summary_record/quarter-mile"), quarterMile);
+    ok = ok && put(out + QStringLiteral("/summary_record/between-speeds"), betweenSpeeds);
+    ok = ok && put(out + QStringLiteral("/summary_record/over-distance"), overDistance);
+    ok = ok && put(out + QStringLiteral("/summary_record/erased"), QByteArray(1025, '\xFF'));
 
     if (!ok)
         std::fprintf(stderr, "fuzz_seeds: could not write every seed into %s\n", argv[1]);

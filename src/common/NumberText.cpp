@@ -2,6 +2,9 @@
 
 #include "common/MathRoutines.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -52,5 +55,27 @@ QString configNumber(double v, int significantDigits)
 QString configNumber(float v) { return configNumber(static_cast<double>(v), 7); }
 
 double readConfigNumber(const QString &text) { return GetVal_NI(text, -1); }
+
+namespace {
+
+QString withDecimalPoint(QString text, const QString &decimalPoint)
+{
+    if (decimalPoint != QLatin1String("."))
+        text.replace(QLatin1Char('.'), decimalPoint);
+    return text;
+}
+
+} // namespace
+
+QString generalNumber(float v, const QString &decimalPoint) { return withDecimalPoint(configNumber(v), decimalPoint); }
+
+QString fixedNumber(double v, int decimals, const QString &decimalPoint)
+{
+    if (!std::isfinite(v))
+        v = 0;
+    return withDecimalPoint(QString::number(v, 'f', std::max(decimals, 0)), decimalPoint);
+}
+
+QString userDecimalPoint() { return QLocale().decimalPoint(); }
 
 } // namespace kv

@@ -19,4 +19,15 @@ QString configNumber(double v, int significantDigits);
 // A whole number in decimal.
 inline QString intText(long long v) { return QString::number(v); }
 
+// Numbers as the result tables and monitors show them: the general text of a
+// single (at most 7 significant digits, no trailing zeros, no thousands
+// separator, never exponent form) with the given decimal separator. On screen
+// that is the user's (userDecimalPoint()); files and tool output take ".".
+QString generalNumber(float v, const QString &decimalPoint);
+// A fixed number of decimals (a format pattern such as "0.00"), rounded to
+// nearest, with the given decimal separator.
+QString fixedNumber(double v, int decimals, const QString &decimalPoint);
+// The decimal separator of the user's locale.
+QString userDecimalPoint();
+
 } // namespace kv

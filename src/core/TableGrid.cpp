@@ -123,6 +123,23 @@ void TableGrid::setRowHeight(int32_t row, double twips)
 
 void TableGrid::setDefaultRowHeight(double twips) { m_defaultRowHeight = std::max(twips, 0.0); }
 
+QString blockText(const TableGrid &grid, int32_t row1, int32_t col1, int32_t row2, int32_t col2)
+{
+    const int32_t r1 = std::max(std::min(row1, row2), 0);
+    const int32_t r2 = std::min(std::max(row1, row2), grid.rows() - 1);
+    const int32_t c1 = std::max(std::min(col1, col2), 0);
+    const int32_t c2 = std::min(std::max(col1, col2), grid.cols() - 1);
+    QString text;
+    for (int32_t r = r1; r <= r2; ++r) {
+        for (int32_t c = c1; c < c2; ++c)
+            text += grid.text(r, c) + QLatin1Char('\t');
+        if (c2 >= c1)
+            text += grid.text(r, c2);
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
 int32_t wrappedLineCount(const QString &text, double width, const GridTextMetrics &metrics)
 {
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);

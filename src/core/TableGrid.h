@@ -116,6 +116,11 @@ private:
     const GridTextMetrics *m_metrics = &m_fixed;
 };
 
+// The clipboard text of the block between two corner cells (in either
+// order, kept within the grid): each row's cells joined by a tab, followed by
+// CR LF; an empty cell gives an empty field.
+QString blockText(const TableGrid &grid, int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+
 // The width (twips) that cell (row, col) needs to show its text wrapped
 // within the row's height (beside the cell's padding): from 200, 100 more at a time while the wrapped
 // lines (each 1.25 text heights) are taller than the row. Makes the cell

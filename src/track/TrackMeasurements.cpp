@@ -88,19 +88,7 @@ void TrackMeasurements::BPGrid_MouseDown(int32_t row, int32_t col, int32_t rowSe
 
 QString TrackMeasurements::selectedBlockText() const
 {
-    const int32_t r1 = std::max(std::min(m_grid.Row, m_grid.RowSel), 0);
-    const int32_t r2 = std::min(std::max(m_grid.Row, m_grid.RowSel), m_grid.rows() - 1);
-    const int32_t c1 = std::max(std::min(m_grid.Col, m_grid.ColSel), 0);
-    const int32_t c2 = std::min(std::max(m_grid.Col, m_grid.ColSel), m_grid.cols() - 1);
-    QString text;
-    for (int32_t r = r1; r <= r2; ++r) {
-        for (int32_t c = c1; c < c2; ++c)
-            text += m_grid.text(r, c) + QLatin1Char('\t');
-        if (c2 >= c1)
-            text += m_grid.text(r, c2);
-        text += QStringLiteral("\r\n");
-    }
-    return text;
+    return kv::blockText(m_grid, m_grid.Row, m_grid.Col, m_grid.RowSel, m_grid.ColSel);
 }
 
 void TrackMeasurements::BPGrid_Copy()

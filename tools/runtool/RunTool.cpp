@@ -12,6 +12,7 @@
 #include "core/RunStore.h"
 #include "core/ScriptedServices.h"
 #include "processing/ProcessDriver.h"
+#include "results/SummaryViews.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
 #include "track/TrackHooks.h"
@@ -31,6 +32,7 @@ struct Options {
     bool process = true;
     QString csvOut;
     QString saveOut;
+    QString summaryOut;
     QStringList files;
     QString downloadPort; // a device path, or a port number of the port table
     QString runs = QStringLiteral("all");
@@ -41,11 +43,15 @@ const char *const kUsage =
     "usage: runtool [--build TAGS] [--config DIR] [--no-process] [--csv OUT] [--save OUT] FILE...\n"
     "       runtool --download PORT [--runs LIST|all] [--mode keep|save] [--build TAGS] [--config DIR]\n"
     "               [--csv OUT] [--save OUT]\n"
+    "       runtool --summary OUT [--build TAGS] [--config DIR] FILE...\n"
     "  --build TAGS   the build in the program's tags, e.g. '<tk40><car>' (default: TK7 car)\n"
     "  --config DIR   the Configuration folder to use (created when missing)\n"
     "  --no-process   load raw runs without processing them\n"
     "  --csv OUT      every active channel of every run as CSV ('-' for standard output)\n"
     "  --save OUT     the analysis file of what was loaded\n"
+    "  --summary OUT  every summary run loaded: its index and label, then its result grid as\n"
+    "                 the explorer copies it ('-' for standard output); the build defaults\n"
+    "                 to '<km60>'\n"
     "  --download PORT  download runs from the logger on PORT (a device path or a port number);\n"
     "                 the build defaults to '<tk40><car>'\n"
     "  --runs LIST    directory positions to download, e.g. 1,3 (default: all)\n"
@@ -75,6 +81,9 @@ bool parse(const QStringList &args, Options &o, QString &error)
                 return false;
         } else if (a == QLatin1String("--save")) {
             if (!value(o.saveOut))
+                return false;
+        } else if (a == QLatin1String("--summary")) {
+            if (!value(o.summaryOut))
                 return false;
         } else if (a == QLatin1String("--download")) {
             if (!value(o.downloadPort))
@@ -113,6 +122,9 @@ bool parse(const QStringList &args, Options &o, QString &error)
         error = QStringLiteral("no run file given");
         return false;
     }
+    // Summary runs come from the KM60 meter only.
+    if (!o.summaryOut.isEmpty() && o.tags.isEmpty())
+        o.tags = QStringLiteral("<km60>");
     return true;
 }
 
@@ -172,6 +184,52 @@ QByteArray csvText(const AppContext &ctx)
         }
     }
     return text;
+}
+
+// Every summary run in memory: a line with its index in the summary run list
+// and its label, then its result grid as the explorer's copy gives it (cells
+// joined by a tab, CR LF after each row), then an empty line; "." as the
+// decimal point. A run of another kind has an empty label and no grid; an
+// incomplete one no grid and the notice on err.
+QByteArray summaryText(const AppContext &ctx, FILE *err)
+{
+    const QString point = QStringLiteral(".");
+    QString text;
+    const std::vector<SummaryRun> &list = ctx.store.SummaryRunList;
+    for (size_t i = 1; i < list.size(); ++i) {
+        const results::SummaryRecord record = results::SummaryRecord::of(list[i]);
+        text += QString::number(i) + QLatin1Char('\t') + results::RunLabel(record, point) + QStringLiteral("\r\n");
+        kv::TableGrid grid;
+        switch (results::fillResultsView(record, grid, point)) {
+        case results::ViewOutcome::Shown:
+            text += results::CopyDataText(grid);
+            break;
+        case results::ViewOutcome::Incomplete:
+            std::fprintf(err, "runtool: summary run %zu: %s\n", i, qPrintable(results::kIncompleteRunNotice));
+            break;
+        case results::ViewOutcome::NoView:
+            std::fprintf(err, "runtool: summary run %zu: test kind %d has no view\n", i, results::TestKind(record));
+            break;
+        }
+        text += QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+// Writes text to path, or to out for "-". False, with the message, when the
+// file cannot be written.
+bool writeOutput(const QString &path, const QByteArray &text, FILE *out, FILE *err)
+{
+    if (path == QLatin1String("-")) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), out);
+        std::fflush(out);
+        return true;
+    }
+    if (const kv::FileResult r = kv::writeFileWhole(path, text); !r.ok) {
+        std::fprintf(err, "runtool: cannot write %s: %s\n", qPrintable(path), qPrintable(r.error));
+        return false;
+    }
+    return true;
 }
 
 // Missing files, folders, other things that are not files, and files that
@@ -375,16 +433,10 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
         }
     }
 
-    if (!o.csvOut.isEmpty()) {
-        const QByteArray csv = csvText(ctx);
-        if (o.csvOut == QLatin1String("-")) {
-            std::fwrite(csv.constData(), 1, size_t(csv.size()), out);
-            std::fflush(out);
-        } else if (const kv::FileResult r = kv::writeFileWhole(o.csvOut, csv); !r.ok) {
-            std::fprintf(err, "runtool: cannot write %s: %s\n", qPrintable(o.csvOut), qPrintable(r.error));
-            status = 1;
-        }
-    }
+    if (!o.csvOut.isEmpty() && !writeOutput(o.csvOut, csvText(ctx), out, err))
+        status = 1;
+    if (!o.summaryOut.isEmpty() && !writeOutput(o.summaryOut, summaryText(ctx, err), out, err))
+        status = 1;
 
     if (!o.saveOut.isEmpty()) {
         if (!ctx.hooks.SaveAnalysisFile) {
