@@ -1,8 +1,14 @@
 #include "RunToolHarness.h"
 #include "Simulator.h"
 
+#include "core/ChannelTable.h"
+#include "core/RunStore.h"
+#include "runfiles/AnalysisFile.h"
+#include "support/TestContext.h"
+
 #include <QDir>
 #include <QFile>
+#include <charconv>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -11,6 +17,33 @@ namespace {
 
 using Result = RunToolResult;
 Result run(const QStringList &args) { return runRunTool(args); }
+
+// The CSV as runtool made it while it held the whole text in memory.
+QByteArray csvInMemory(const AppContext &ctx)
+{
+    std::vector<const float *> data;
+    QByteArray text("Run");
+    for (int c = 1; c < ch::Count; ++c) {
+        if (!ctx.vars.active(c))
+            continue;
+        data.push_back(ctx.store.RunData.column(ctx.vars.column(c)));
+        text += ",\"" + ctx.vars.entry(c).Name.toUtf8() + '"';
+    }
+    text += '\n';
+    for (int32_t r = 1; r <= ctx.store.NumRuns; ++r) {
+        const RunRecord &run = ctx.store.run(r);
+        for (int32_t row = std::max(run.RunStart, 1); row <= run.RunEnd; ++row) {
+            text += QByteArray::number(r);
+            for (const float *col : data) {
+                char buf[32];
+                text += ',';
+                text.append(buf, std::to_chars(buf, buf + sizeof buf, col[row]).ptr - buf);
+            }
+            text += '\n';
+        }
+    }
+    return text;
+}
 
 } // namespace
 
@@ -132,6 +165,61 @@ TEST(RunTool, ProcessesTheExampleRunOfEveryFamily)
         EXPECT_EQ(lines.size(), 1 + 25431) << file;
         EXPECT_TRUE(lines.last().startsWith("1,254.3,")) << file << ": " << lines.last().left(40).toStdString();
     }
+}
+
+// The CSV is streamed to its file and to standard output with the bytes it
+// had when it was made whole in memory: the analysis saved in the same call,
+// loaded again, gives the expected text.
+TEST(RunTool, CsvHoldsTheBytesOfTheWholeTextForEveryFamily)
+{
+    for (auto [family, build, file] :
+         {std::tuple{Family::TK40, "<tk40>", "tk40_seed1.run"}, {Family::TK7, "<tk7>", "tk7_seed1.run"},
+          {Family::KW60, "<kw60>", "kw60_seed1.run"}, {Family::KM60, "<km60>", "km60_seed1.run"}}) {
+        SCOPED_TRACE(file);
+        TempDir dir;
+        const QString example = QStringLiteral(VELMORA_EXAMPLES "/") + file;
+        const QString csv = dir.file("out.csv"), saved = dir.file("all.run");
+        const Result r = run({"--build", build, "--csv", csv, "--save", saved, example});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const Result toOut = run({"--build", build, "--csv", "-", example});
+        ASSERT_EQ(toOut.status, 0) << toOut.err.toStdString();
+
+        TestContext t(family);
+        ASSERT_TRUE(LoadProcessedDataFromFile(t.ctx(), saved));
+        const QByteArray expected = csvInMemory(t.ctx());
+        EXPECT_GT(expected.size(), 1000000);
+        EXPECT_TRUE(TempDir::read(csv) == expected);
+        EXPECT_TRUE(toOut.out == expected);
+    }
+}
+
+// A full disk behind standard output or the file fails the call: the CSV
+// is never reported written when it was not.
+TEST(RunTool, CsvThatCannotBeWrittenFails)
+{
+    TempDir dir;
+    const QString a = tk40Run(dir, "a.run", 3000);
+    FILE *full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    char *errBuf = nullptr;
+    size_t errLen = 0;
+    FILE *err = open_memstream(&errBuf, &errLen);
+    const int status = runTool({"--build", "<tk40>", "--csv", "-", a}, full, err);
+    std::fclose(full);
+    std::fclose(err);
+    const QByteArray errText(errBuf, qsizetype(errLen));
+    std::free(errBuf);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(errText.contains("runtool: cannot write the CSV to standard output: ")) << errText.toStdString();
+
+    const Result toDevice = run({"--build", "<tk40>", "--csv", "/dev/full", a});
+    EXPECT_EQ(toDevice.status, 1);
+    EXPECT_TRUE(toDevice.err.contains("runtool: cannot write /dev/full: ")) << toDevice.err.toStdString();
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the device is not replaced by a file";
+
+    const Result nowhere = run({"--build", "<tk40>", "--csv", dir.file("missing/out.csv"), a});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_FALSE(QFile::exists(dir.file("missing/out.csv")));
 }
 
 TEST(RunTool, DownloadRefusesWhatItCannotDo)

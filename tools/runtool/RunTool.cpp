@@ -3,6 +3,7 @@
 #include "comms/DownloadControl.h"
 #include "comms/QtSerialTransport.h"
 #include "comms/SerialLink.h"
+#include "common/CsvWriter.h"
 #include "common/SafeFile.h"
 #include "core/AppContext.h"
 #include "core/BuildOptions.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <charconv>
 
 namespace {
 
@@ -140,50 +140,67 @@ void prepareConfiguration(const AppContext &ctx)
     }
 }
 
-void appendNumber(QByteArray &line, float v)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    line.append(buf, r.ptr - buf);
-}
-
-// Every active channel of every run, one line per row.
-QByteArray csvText(const AppContext &ctx)
+// Every active channel of every run, one line per row, each value in its
+// shortest exact text.
+void writeCsv(const AppContext &ctx, kv::CsvWriter &csv)
 {
     const ChannelTable &vars = ctx.vars;
-    std::vector<int32_t> columns;
-    QByteArray text("Run");
+    const SampleMatrix &m = ctx.store.RunData;
+    std::vector<const float *> data;
+    csv.text("Run");
     for (int c = 1; c < ch::Count; ++c) {
         if (!vars.active(c))
             continue;
-        columns.push_back(vars.column(c));
-        text += ',';
-        text += '"';
-        text += vars.entry(c).Name.toUtf8();
-        text += '"';
+        data.push_back(m.column(vars.column(c)));
+        csv.text(",\"");
+        csv.text(vars.entry(c).Name.toUtf8());
+        csv.text('"');
     }
-    text += '\n';
+    csv.text('\n');
     const RunStore &s = ctx.store;
-    std::vector<const float *> data;
-    for (int32_t col : columns)
-        data.push_back(s.RunData.column(col));
-    QByteArray line;
     for (int32_t r = 1; r <= s.NumRuns; ++r) {
         const RunRecord &run = s.run(r);
-        const QByteArray runText = QByteArray::number(r);
-        for (int32_t row = run.RunStart; row <= run.RunEnd && row <= s.RunData.lastRow(); ++row) {
-            if (row < 1)
-                continue;
-            line = runText;
+        const int32_t last = std::min(run.RunEnd, m.lastRow());
+        for (int32_t row = std::max(run.RunStart, 1); row <= last; ++row) {
+            csv.integer(r);
             for (const float *col : data) {
-                line += ',';
-                appendNumber(line, col[row]);
+                csv.text(',');
+                csv.number(col[row]);
             }
-            line += '\n';
-            text += line;
+            csv.text('\n');
         }
     }
-    return text;
+}
+
+// The CSV to a file (whole or nothing) or to standard output ("-"); false,
+// with the message on err, when any of it could not be written.
+bool writeCsvOut(const AppContext &ctx, const QString &path, FILE *out, FILE *err)
+{
+    QString error;
+    if (path == QLatin1String("-")) {
+        QFile stream;
+        if (stream.open(out, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+            kv::CsvWriter csv(stream);
+            writeCsv(ctx, csv);
+            if (csv.finish())
+                return true;
+            error = csv.errorString();
+        } else {
+            error = stream.errorString();
+        }
+        std::fprintf(err, "runtool: cannot write the CSV to standard output: %s\n", qPrintable(error));
+        return false;
+    }
+    kv::StreamedFile file(path);
+    kv::FileResult r = file.open();
+    if (r.ok) {
+        kv::CsvWriter csv(file.device());
+        writeCsv(ctx, csv);
+        r = csv.finish() ? file.commit() : kv::FileResult{false, csv.errorString()};
+    }
+    if (!r.ok)
+        std::fprintf(err, "runtool: cannot write %s: %s\n", qPrintable(path), qPrintable(r.error));
+    return r.ok;
 }
 
 // Every summary run in memory: a line with its index in the summary run list
@@ -433,7 +450,7 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
         }
     }
 
-    if (!o.csvOut.isEmpty() && !writeOutput(o.csvOut, csvText(ctx), out, err))
+    if (!o.csvOut.isEmpty() && !writeCsvOut(ctx, o.csvOut, out, err))
         status = 1;
     if (!o.summaryOut.isEmpty() && !writeOutput(o.summaryOut, summaryText(ctx, err), out, err))
         status = 1;

@@ -1,0 +1,185 @@
+#include "common/CsvWriter.h"
+#include "common/SafeFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cmath>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::CsvWriter;
+using kv::NumberForm;
+
+QByteArray written(float v, const NumberForm &form)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CsvWriter csv(buffer);
+    csv.number(v, form);
+    EXPECT_TRUE(csv.finish());
+    return buffer.data();
+}
+
+} // namespace
+
+// The values at the edges of a single: the shortest form is what runtool's
+// CSV has always held (std::to_chars), the general form what a text export
+// of 7 significant digits with another decimal separator needs.
+TEST(CsvWriter, WritesNumbersInTheFormAsked)
+{
+    const NumberForm shortest;
+    const NumberForm general{NumberForm::General, 7, ','};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float v;
+        const char *shortest, *general;
+    } cases[] = {
+        {1e-45f, "1e-45", "1,401298e-45"}, // the smallest subnormal
+        {std::numeric_limits<float>::min(), "1.1754944e-38", "1,175494e-38"},
+        {std::numeric_limits<float>::max(), "3.4028235e+38", "3,402823e+38"},
+        {-0.0f, "-0", "-0"},
+        {nan, "nan", "nan"},
+        {-nan, "-nan", "-nan"},
+        {std::numeric_limits<float>::infinity(), "inf", "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf", "-inf"},
+        {0.1f, "0.1", "0,1"},
+        {-1.5f, "-1.5", "-1,5"},
+        {2.0f, "2", "2"},
+        {16777216.0f, "16777216", "1,677722e+07"},
+        {123456790.0f, "123456792", "1,234568e+08"},
+        {1e20f, "1e+20", "1e+20"},
+        {1e-4f, "1e-04", "0,0001"},
+        {1234567.0f, "1234567", "1234567"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(written(c.v, shortest), c.shortest) << c.shortest;
+        EXPECT_EQ(written(c.v, general), c.general) << c.shortest;
+    }
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CsvWriter csv(buffer);
+    csv.number(90503.0, {NumberForm::Fixed, 2, ','});
+    csv.text(',');
+    csv.number(1e300, {NumberForm::Fixed, 2});
+    csv.text(',');
+    csv.integer(-9223372036854775807LL - 1);
+    ASSERT_TRUE(csv.finish());
+    EXPECT_EQ(buffer.data().left(11), "90503,00,10");
+    EXPECT_EQ(buffer.data().size(), 9 + 301 + 3 + 1 + 20);
+    EXPECT_TRUE(buffer.data().endsWith(".00,-9223372036854775808"));
+}
+
+// What goes in comes out in order whatever falls on the buffer's edges:
+// short fields, numbers, and texts longer than the buffer itself.
+TEST(CsvWriter, BytesDoNotDependOnTheBufferSize)
+{
+    auto make = [](int64_t bufferBytes) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        CsvWriter csv(buffer, bufferBytes);
+        const QByteArray longText(5000, 'x');
+        for (int row = 0; row < 3000; ++row) {
+            csv.integer(row);
+            csv.text(",\"a name\",");
+            csv.number(float(row) / 7.0f);
+            if (row % 500 == 0)
+                csv.text(longText);
+            csv.text("\r\n");
+        }
+        EXPECT_TRUE(csv.finish());
+        return buffer.data();
+    };
+    const QByteArray small = make(0); // the smallest buffer the writer takes
+    EXPECT_GT(small.size(), CsvWriter::kDefaultBufferBytes);
+    EXPECT_EQ(small, make(CsvWriter::kDefaultBufferBytes));
+    EXPECT_EQ(small, make(1 << 24));
+    EXPECT_TRUE(small.startsWith("0,\"a name\",0xxxxx"));
+    EXPECT_TRUE(small.endsWith("2999,\"a name\",428.42856\r\n"));
+}
+
+// A device that takes nothing (a full disk) fails the writing, at the
+// first buffer or at the end, and the writer keeps the reason.
+TEST(CsvWriter, FailingDeviceIsReportedNotTakenForSuccess)
+{
+    for (int rows : {10, 100000}) {
+        QFile full(QStringLiteral("/dev/full"));
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        CsvWriter csv(full);
+        for (int row = 0; row < rows; ++row) {
+            csv.number(float(row));
+            csv.text('\n');
+        }
+        EXPECT_FALSE(csv.finish()) << rows;
+        EXPECT_FALSE(csv.errorString().isEmpty());
+    }
+
+    // A stream of the C library holds its own buffer until the flush.
+    FILE *stream = std::fopen("/dev/full", "w");
+    ASSERT_NE(stream, nullptr);
+    QFile file;
+    ASSERT_TRUE(file.open(stream, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle));
+    CsvWriter csv(file);
+    csv.text("one line\n");
+    EXPECT_FALSE(csv.finish());
+    file.close();
+    std::fclose(stream);
+}
+
+TEST(StreamedFile, ReplacesAFileOnlyWhenCommitted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    ASSERT_TRUE(kv::writeFileWhole(path, "old").ok);
+    {
+        kv::StreamedFile file(path);
+        ASSERT_TRUE(file.open().ok);
+        file.device().write("new, not committed");
+    }
+    QByteArray bytes;
+    kv::readFileWhole(path, bytes);
+    EXPECT_EQ(bytes, "old");
+
+    kv::StreamedFile file(path);
+    ASSERT_TRUE(file.open().ok);
+    file.device().write("new");
+    ASSERT_TRUE(file.commit().ok);
+    kv::readFileWhole(path, bytes);
+    EXPECT_EQ(bytes, "new");
+
+    kv::StreamedFile nowhere(dir.filePath(QStringLiteral("missing/out.csv")));
+    EXPECT_FALSE(nowhere.open().ok);
+}
+
+// A temporary file renamed over a pipe or a device would put an ordinary
+// file in its place: such a target is written in place and stays what it is.
+TEST(StreamedFile, WritesAPipeInPlace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    kv::StreamedFile file(path);
+    ASSERT_TRUE(file.open().ok);
+    EXPECT_EQ(file.device().write("through the pipe"), 16);
+    EXPECT_TRUE(file.commit().ok);
+    char got[32] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 16);
+    ::close(reader);
+    EXPECT_STREQ(got, "through the pipe");
+    struct stat st {};
+    ASSERT_EQ(lstat(name.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1)
+        << "no temporary file is left beside it";
+}
