@@ -40,13 +40,14 @@ struct GpsFixture {
         return *receiver;
     }
     // A receiver whose four ports are at `baud`, quiet unless told otherwise.
-    devsim::Receiver &attachAt(int baud, bool output = false)
+    static devsim::ReceiverOptions receiverAt(int baud, bool output = false)
     {
         devsim::ReceiverOptions o;
         o.config.portBaud = {baud, baud, baud, baud};
         o.output = output;
-        return attach(o);
+        return o;
     }
+    devsim::Receiver &attachAt(int baud, bool output = false) { return attach(receiverAt(baud, output)); }
     // The host's port open at `baud`, as an earlier ConnectAtBaud leaves it.
     void openAt(int baud)
     {

@@ -80,9 +80,7 @@ TEST(ConnectAtBaud, FifthAnsweredPollSucceedsAndNoFifthAnswerFails)
     for (int unanswered : {4, 5}) {
         SCOPED_TRACE(unanswered);
         GpsFixture f;
-        devsim::ReceiverOptions o;
-        o.config.portBaud = allAt(115200);
-        o.output = false;
+        devsim::ReceiverOptions o = GpsFixture::receiverAt(115200);
         // Commands 1 to 4 are the CFG-PRT frames of the pass at 115200; the
         // polls follow.
         o.faults.push_back({ReceiverFault::Silence, 5, unanswered});
@@ -143,9 +141,7 @@ TEST(ClearAllMessages, SwitchesTheThirtyEightOffInOrderAndStopsAtTheFirstRefusal
     for (int nakAt : {0, 10}) {
         SCOPED_TRACE(nakAt);
         GpsFixture f;
-        devsim::ReceiverOptions o;
-        o.config.portBaud = allAt(115200);
-        o.output = false;
+        devsim::ReceiverOptions o = GpsFixture::receiverAt(115200);
         if (nakAt)
             o.faults.push_back({ReceiverFault::Nak, nakAt});
         devsim::Receiver &receiver = f.attach(o);
@@ -181,9 +177,7 @@ TEST(GetMessageRate, ReadsPortOnesRateAsTheWindowsChoice)
     for (const Case c : {Case{0, 0, false}, Case{5, 1, false}, Case{1, 2, false}, Case{3, 0, true}}) {
         SCOPED_TRACE(c.rate);
         GpsFixture f;
-        devsim::ReceiverOptions o;
-        o.config.portBaud = allAt(115200);
-        o.output = false;
+        devsim::ReceiverOptions o = GpsFixture::receiverAt(115200);
         o.config.messageRates[ubxMessage(0xF0, 0x05)] = {0, uint8_t(c.rate), 2, 0};
         devsim::Receiver &receiver = f.attach(o);
         f.openAt(115200);
@@ -202,8 +196,7 @@ TEST(GetMessageRate, UnansweredOrDamagedAnswerIsMinusOne)
 {
     for (ReceiverFault fault : {ReceiverFault::Silence, ReceiverFault::BadChecksum, ReceiverFault::CutAnswer}) {
         GpsFixture f;
-        devsim::ReceiverOptions o;
-        o.config.portBaud = allAt(115200);
+        devsim::ReceiverOptions o = GpsFixture::receiverAt(115200, true);
         o.faults.push_back({fault, 1});
         f.attach(o);
         f.openAt(115200);
@@ -234,10 +227,8 @@ TEST(ResetToKnownState, LeavesEveryPortAt115200WithNothingSent)
 TEST(ResetToKnownState, StopsAtTheFirstStepThatFails)
 {
     GpsFixture f;
-    devsim::ReceiverOptions o;
-    o.config.portBaud = allAt(115200);
+    devsim::ReceiverOptions o = GpsFixture::receiverAt(115200);
     o.config.navPeriodMs = 250;
-    o.output = false;
     // Commands 1 to 4: the last forcing pass; 5: the poll; 6: the navigation rate.
     o.faults.push_back({ReceiverFault::Nak, 6});
     devsim::Receiver &receiver = f.attach(o);

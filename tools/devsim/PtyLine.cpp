@@ -165,7 +165,7 @@ void PtyLine::run()
         if (m_responder.discardUnsent())
             m_queue.clear();
         for (Segment &s : m_responder.takeOutput())
-            m_queue.push_back({std::move(s.bytes), 0, s.gapMs, std::nullopt});
+            m_queue.push_back({std::move(s.bytes), 0, s.gapMs, std::nullopt, s.baud});
     };
     for (;;) {
         Clock::time_point now = Clock::now();
