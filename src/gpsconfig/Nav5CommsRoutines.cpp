@@ -193,8 +193,8 @@ bool Nav5CommsRoutines::SetNavParameters()
 bool Nav5CommsRoutines::SetTimePulse(int32_t intervalMs, int32_t lengthMs)
 {
     BinaryWriter payload(20);
-    payload.i32(intervalMs * 1000); // microseconds
-    payload.i32(lengthMs * 1000);
+    payload.i32(int32_t(int64_t(intervalMs) * 1000)); // microseconds
+    payload.i32(int32_t(int64_t(lengthMs) * 1000));
     payload.u8(1);    // pulse on, positive
     payload.u8(1);    // aligned to GPS time
     payload.u16(0);

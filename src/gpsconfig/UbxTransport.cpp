@@ -107,9 +107,15 @@ bool UbxTransport::collect(QByteArray &collected, double start)
     const double left = kReplySeconds - (m_clock.monotonic() - start);
     if (left <= 0)
         return false;
+    const int sliceMs = std::clamp(int(std::ceil(left * 1000)), 1, kSliceMs);
+    if (!m_port.isOpen()) {
+        // A port that did not open again reads as silence, waited out on the clock.
+        m_events.idle(sliceMs);
+        return true;
+    }
     m_events.yield();
     if (m_port.buffered() == 0)
-        m_port.waitForBytes(1, std::clamp(int(std::ceil(left * 1000)), 1, kSliceMs));
+        m_port.waitForBytes(1, sliceMs);
     collected += m_port.readAll();
     return true;
 }

@@ -90,7 +90,7 @@ int receiverMain(int argc, char **argv)
         "A simulated UBX GPS receiver on a pseudo-terminal. Prints the port to open, then serves until "
         "interrupted."));
     p.addHelpOption();
-    const QCommandLineOption kind("kind", "receiver.", "kind");
+    const QCommandLineOption kind("kind", "receiver (the UBX GPS receiver).", "kind");
     const QCommandLineOption baud("baud", "Rate of every receiver port at power-on.", "baud", "9600");
     const QCommandLineOption period("period", "Measurement period in ms.", "ms", "1000");
     const QCommandLineOption quiet("no-output", "No periodic NMEA or UBX output.");
