@@ -1,6 +1,11 @@
 #include "comms/QtSerialTransport.h"
 
 #include <QDeadlineTimer>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <termios.h>
 
 namespace {
 
@@ -8,10 +13,14 @@ namespace {
 // bytes, so this bounds only a port that has stopped taking bytes at all.
 constexpr int kWriteTimeoutMs = 2000;
 
+// 8 data bits, no parity, 1 stop bit: a start bit makes ten bit times a byte.
+constexpr qint64 kBitsPerByte = 10;
+
 } // namespace
 
 QtSerialTransport::QtSerialTransport()
 {
+    m_lineClock.start();
     QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
                      [this](QSerialPort::SerialPortError e) { onError(e); });
 }
@@ -58,7 +67,7 @@ bool QtSerialTransport::open(const QString &device)
     }
     // Settings that a device cannot take (a pseudo-terminal has no modem
     // lines) are warnings: the bytes still flow.
-    const bool set = m_port.setBaudRate(QSerialPort::Baud115200) && m_port.setDataBits(QSerialPort::Data8) &&
+    const bool set = m_port.setBaudRate(lineRate()) && m_port.setDataBits(QSerialPort::Data8) &&
                      m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop) &&
                      m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!set)
@@ -81,7 +90,16 @@ bool QtSerialTransport::write(const QByteArray &bytes)
         m_error = m_port.errorString();
         return false;
     }
-    const QDeadlineTimer deadline(kWriteTimeoutMs);
+    // The line sends at its rate from when it is free: from now, or after
+    // what it is still sending.
+    const qint64 rate = std::max<qint64>(lineRate(), 1);
+    m_lineFreeNs = std::max(m_lineFreeNs, m_lineClock.nsecsElapsed()) +
+                   qint64(bytes.size()) * kBitsPerByte * 1000000000 / rate;
+    return handOver(QDeadlineTimer(kWriteTimeoutMs));
+}
+
+bool QtSerialTransport::handOver(const QDeadlineTimer &deadline)
+{
     while (m_port.isOpen() && m_port.bytesToWrite() > 0) {
         if (!m_port.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1))) ||
             deadline.hasExpired())
@@ -115,4 +133,36 @@ QByteArray QtSerialTransport::readAll()
         return {};
     m_port.waitForReadyRead(0);
     return m_port.readAll();
+}
+
+bool QtSerialTransport::applyLineRate()
+{
+    if (!m_port.isOpen())
+        return true;
+    if (m_port.setBaudRate(lineRate()))
+        return true;
+    m_error = m_port.errorString();
+    warn(QStringLiteral("serial port rate %1 not taken: ").arg(lineRate()) + m_error);
+    m_port.clearError();
+    return false;
+}
+
+bool QtSerialTransport::drain(int timeoutMs)
+{
+    if (!m_port.isOpen())
+        return false;
+    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    if (!handOver(deadline))
+        return false;
+    // The kernel's drain has no time limit of its own; without handshaking it
+    // ends once the driver has handed the bytes on.
+    if (::tcdrain(int(m_port.handle())) != 0)
+        warn(QStringLiteral("serial port drain: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    const qint64 leftNs = m_lineFreeNs - m_lineClock.nsecsElapsed();
+    if (leftNs > 0) {
+        if (leftNs / 1000000 > deadline.remainingTime())
+            return false;
+        QThread::usleep(static_cast<unsigned long>((leftNs + 999) / 1000));
+    }
+    return m_port.isOpen();
 }

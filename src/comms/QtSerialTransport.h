@@ -2,6 +2,8 @@
 
 #include "comms/SerialTransport.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSerialPort>
 
 // The serial transport over QSerialPort. Input is pumped with
@@ -9,6 +11,11 @@
 // Failures to set modem lines are warnings only (a pseudo-terminal has none);
 // the first read or resource error closes the port, so a device that has gone
 // reads as silence and the next connection starts afresh.
+//
+// The transport keeps its own account of when the line will have sent what
+// was written (ten bit times a byte at the line rate): drain() waits for the
+// kernel's drain and then for that moment too, because a USB adapter's or a
+// pseudo-terminal's drain returns while the bytes are still on their way.
 class QtSerialTransport : public SerialTransport {
 public:
     QtSerialTransport();
@@ -22,10 +29,18 @@ public:
     bool waitForBytes(qint64 n, int timeoutMs) override;
     QByteArray readAll() override;
     QString errorText() const override { return m_error; }
+    bool drain(int timeoutMs) override;
+
+protected:
+    bool applyLineRate() override;
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    // Waits until QSerialPort has handed every byte to the system.
+    bool handOver(const QDeadlineTimer &deadline);
 
     QSerialPort m_port;
     QString m_error;
+    QElapsedTimer m_lineClock;
+    qint64 m_lineFreeNs = 0; // on m_lineClock: when the last byte written has left the line
 };

@@ -5,11 +5,14 @@
 #include <functional>
 
 // The serial port as the device exchanges use it: bytes out, bytes in, at
-// 115200 baud, 8 data bits, no parity, 1 stop bit and no handshaking. The
-// program uses QSerialPort (QtSerialTransport); tests use a scripted fake.
-// Nothing here converts text: what is written is sent byte for byte.
+// 115200 baud unless another line rate is set, 8 data bits, no parity, 1 stop
+// bit and no handshaking. The program uses QSerialPort (QtSerialTransport);
+// tests use a scripted fake. Nothing here converts text: what is written is
+// sent byte for byte.
 class SerialTransport {
 public:
+    static constexpr qint32 kDefaultLineRate = 115200;
+
     virtual ~SerialTransport() = default;
 
     // Opens the device (a path such as /dev/ttyUSB0) at the line settings
@@ -31,11 +34,36 @@ public:
     // The last failure in words, for the debug log.
     virtual QString errorText() const = 0;
 
+    // The line rate in baud: the next open takes it, an open port at once.
+    // Bytes still on their way when the rate changes go out at the new rate,
+    // so a caller that changes rates drains first. False when the port
+    // refuses the rate (the rate is kept for the next open all the same).
+    bool setLineRate(qint32 baud)
+    {
+        m_lineRate = baud;
+        return applyLineRate();
+    }
+    qint32 lineRate() const { return m_lineRate; }
+    // Returns when everything written has left the port and its wire time has
+    // passed, or after timeoutMs; false when the port is closed or the bytes
+    // did not leave in time. A close or a change of rate right after a write
+    // would otherwise cut the bytes off or send them at the wrong rate. (The
+    // default suits a port whose writes leave at once.)
+    virtual bool drain(int timeoutMs)
+    {
+        (void)timeoutMs;
+        return isOpen();
+    }
+
     // Where warnings go (modem lines that cannot be set and the like): the
     // debug log of the program.
     void setWarningSink(std::function<void(const QString &)> sink) { m_warn = std::move(sink); }
 
 protected:
+    // Puts lineRate() into force on an open port; a closed port takes it at
+    // its next open.
+    virtual bool applyLineRate() { return true; }
+
     void warn(const QString &text) const
     {
         if (m_warn)
@@ -44,4 +72,5 @@ protected:
 
 private:
     std::function<void(const QString &)> m_warn;
+    qint32 m_lineRate = kDefaultLineRate;
 };

@@ -57,10 +57,15 @@ bool ReprocessQuestion(const AppContext &ctx)
 
 void Pause(const AppContext &ctx, double seconds)
 {
+    Pause(ctx.clock(), ctx.events(), seconds);
+}
+
+void Pause(const Clock &clock, EventPump &events, double seconds)
+{
     // The monotonic clock never restarts, so a pause across midnight ends on time.
-    const double start = ctx.clock().monotonic();
-    while (ctx.clock().monotonic() - start < seconds)
-        ctx.events().idle(5);
+    const double start = clock.monotonic();
+    while (clock.monotonic() - start < seconds)
+        events.idle(5);
 }
 
 QString progressLine(double seconds, const QString &text)

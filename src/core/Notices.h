@@ -22,6 +22,11 @@ bool ReprocessQuestion(const AppContext &ctx);
 // Returns after the given seconds on the monotonic clock, yielding to the
 // event loop (without user input) meanwhile.
 void Pause(const AppContext &ctx, double seconds);
+// The same over a clock and an event pump of its own, for the small programs
+// that keep no application context.
+class Clock;
+class EventPump;
+void Pause(const Clock &clock, EventPump &events, double seconds);
 
 // The processing progress window (frmProcess). DispProg with an empty text
 // restarts the stopwatch; any other text is put on top as a line

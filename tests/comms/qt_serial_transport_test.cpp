@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+// termios2 reads a custom rate back as a number; <termios.h> would clash.
+#include <asm/termbits.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -40,6 +43,13 @@ struct Pty {
             }
         }
         return got;
+    }
+
+    // The speed the slave's settings hold (the master reads the slave's).
+    int speed() const
+    {
+        struct termios2 t {};
+        return ::ioctl(master, TCGETS2, &t) == 0 ? int(t.c_ospeed) : -1;
     }
 
     int master = -1;
@@ -111,4 +121,23 @@ TEST(QtSerialTransport, DeviceThatGoesAwayClosesThePort)
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(port.write("V"));
     EXPECT_FALSE(warnings.isEmpty());
+}
+
+TEST(QtSerialTransport, LineRateIs115200UnlessSetAndReachesAnOpenPort)
+{
+    ensureCoreApplication();
+    Pty pty;
+    QtSerialTransport port;
+    EXPECT_FALSE(port.drain(100)) << "a closed port has nothing to drain";
+    ASSERT_TRUE(port.open(pty.slave));
+    EXPECT_EQ(pty.speed(), 115200) << "the logger and meter exchanges keep their rate";
+    EXPECT_TRUE(port.setLineRate(4800));
+    EXPECT_EQ(pty.speed(), 4800);
+    EXPECT_TRUE(port.write(QByteArray(24, 'x')));
+    EXPECT_TRUE(port.drain(2000));
+    port.close();
+    port.setLineRate(14400); // not one of the terminal's own rates
+    ASSERT_TRUE(port.open(pty.slave));
+    EXPECT_EQ(pty.speed(), 14400);
+    EXPECT_EQ(port.lineRate(), 14400);
 }

@@ -36,6 +36,15 @@ public:
         m_fd = -1;
     }
     bool isOpen() const { return m_fd >= 0; }
+    // The speed the host sets on its end of the line.
+    void setSpeed(speed_t speed)
+    {
+        termios t{};
+        ::tcgetattr(m_fd, &t);
+        ::cfsetispeed(&t, speed);
+        ::cfsetospeed(&t, speed);
+        ::tcsetattr(m_fd, TCSANOW, &t);
+    }
 
     void send(const QByteArray &bytes)
     {

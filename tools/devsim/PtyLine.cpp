@@ -1,5 +1,7 @@
 #include "PtyLine.h"
 
+#include "LineSpeed.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +21,13 @@ constexpr double kBurstNs = kPaceBurstBytes * kByteNs;
 // The write log keeps the first million writes (a long paced download makes
 // about 200 a second).
 constexpr size_t kMaxWriteMarks = size_t(1) << 20;
+
+// Bytes with a rate of their own go out in writes of about 2 ms of the line,
+// so a host that changes its speed meets the bytes sent after the change.
+qsizetype rateBurstBytes(int baud)
+{
+    return std::clamp<qsizetype>(baud / 10 / 500, 1, kPaceBurstBytes);
+}
 
 QString systemError(const char *what)
 {
@@ -156,13 +165,17 @@ void PtyLine::run()
         if (m_responder.discardUnsent())
             m_queue.clear();
         for (Segment &s : m_responder.takeOutput())
-            m_queue.push_back({std::move(s.bytes), 0, s.gapMs, std::nullopt});
+            m_queue.push_back({std::move(s.bytes), 0, s.gapMs, std::nullopt, s.baud});
     };
     for (;;) {
         Clock::time_point now = Clock::now();
         std::optional<Clock::time_point> deadline;
         bool wantWrite = false;
         flush(now, deadline, wantWrite);
+        if (tickDue(now, deadline)) {
+            takeOutput();
+            continue;
+        }
         if (m_queue.empty()) {
             std::lock_guard lock(m_mutex);
             if (const auto limit = m_responder.quietLimitMs()) {
@@ -206,6 +219,7 @@ void PtyLine::run()
                 std::lock_guard lock(m_mutex);
                 m_received.append(buf, n);
                 m_receivedTotal += n;
+                m_responder.hostSpeed(lineSpeed(m_master));
                 for (ssize_t i = 0; i < n; ++i)
                     m_responder.receive(uint8_t(buf[i]));
                 takeOutput();
@@ -217,6 +231,34 @@ void PtyLine::run()
             ::usleep(10000);
         }
     }
+}
+
+QByteArray PtyLine::lineNoise(qsizetype n)
+{
+    QByteArray noise(n, '\0');
+    for (char &c : noise) {
+        // xorshift32: the same noise on every run.
+        m_noise ^= m_noise << 13;
+        m_noise ^= m_noise >> 17;
+        m_noise ^= m_noise << 5;
+        c = char(m_noise >> 24);
+    }
+    return noise;
+}
+
+bool PtyLine::tickDue(Clock::time_point now, std::optional<Clock::time_point> &deadline)
+{
+    std::lock_guard lock(m_mutex);
+    const std::optional<int64_t> tick = m_responder.nextTickNs();
+    if (!tick)
+        return false;
+    const Clock::time_point at = m_start + std::chrono::nanoseconds(*tick);
+    if (now < at) {
+        deadline = deadline ? std::min(*deadline, at) : at;
+        return false;
+    }
+    m_responder.tick(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_start).count(), !m_queue.empty());
+    return true;
 }
 
 void PtyLine::watchHost()
@@ -254,10 +296,14 @@ void PtyLine::flush(Clock::time_point now, std::optional<Clock::time_point> &due
     };
     while (!m_queue.empty()) {
         Pending &p = m_queue.front();
+        // Bytes with a rate of their own are paced to it, paced or not.
+        const bool paced = m_pace || p.baud > 0;
+        const double byteNs = p.baud > 0 ? 1e10 / p.baud : kByteNs;
+        const double burstNs = p.baud > 0 ? double(rateBurstBytes(p.baud)) * byteNs : kBurstNs;
         if (!p.due) {
             // A gap counts from when the bytes before it have left the line.
             Clock::time_point from = now;
-            if (m_pace && p.gapMs > 0)
+            if (paced && p.gapMs > 0)
                 from = std::max(now, atNs(m_lineFreeNs));
             p.due = from + std::chrono::milliseconds(p.gapMs);
         }
@@ -272,22 +318,33 @@ void PtyLine::flush(Clock::time_point now, std::optional<Clock::time_point> &due
             m_queue.pop_front();
             continue;
         }
-        if (m_pace) {
+        if (paced) {
             // The line is never behind the clock: an idle line saves up nothing.
             m_lineFreeNs = std::max(m_lineFreeNs, nowNs);
-            const qsizetype allowed = qsizetype(std::floor((nowNs + kBurstNs - m_lineFreeNs) / kByteNs));
+            const qsizetype allowed = qsizetype(std::floor((nowNs + burstNs - m_lineFreeNs) / byteNs));
             if (allowed < 1) {
-                due = atNs(m_lineFreeNs - kBurstNs + kByteNs);
+                due = atNs(m_lineFreeNs - burstNs + byteNs);
                 return;
             }
             want = std::min(want, allowed);
+        }
+        // Sent at one rate and read at another, the bytes reach the host as
+        // noise.
+        const char *bytes = p.bytes.constData() + p.offset;
+        QByteArray noise;
+        if (p.baud > 0) {
+            const int host = lineSpeed(m_master);
+            if (host > 0 && host != p.baud) {
+                noise = lineNoise(want);
+                bytes = noise.constData();
+            }
         }
         // The log holds the write before anyone can have read its bytes.
         ssize_t w = 0;
         int error = 0;
         {
             std::lock_guard lock(m_mutex);
-            w = ::write(m_master, p.bytes.constData() + p.offset, size_t(want));
+            w = ::write(m_master, bytes, size_t(want));
             error = errno;
             if (w > 0) {
                 m_sent += w;
@@ -302,9 +359,9 @@ void PtyLine::flush(Clock::time_point now, std::optional<Clock::time_point> &due
                 due = now + std::chrono::milliseconds(10);
             return;
         }
-        if (m_pace)
-            m_lineFreeNs += double(w) * kByteNs;
-        m_lastActivity = m_pace ? std::max(now, atNs(m_lineFreeNs)) : now;
+        if (paced)
+            m_lineFreeNs += double(w) * byteNs;
+        m_lastActivity = paced ? std::max(now, atNs(m_lineFreeNs)) : now;
         p.offset += w;
         if (p.offset == p.bytes.size())
             m_queue.pop_front();

@@ -17,7 +17,9 @@ namespace devsim {
 // A pseudo-terminal whose master end a thread serves for a Responder. The
 // slave end is made raw and one descriptor of it stays open here, so the
 // master never sees a hang-up while the host opens and closes the port.
-// Output is written as soon as it may be: at once, or paced to the line rate.
+// Output is written as soon as it may be: at once, or paced to the line rate;
+// bytes given a rate of their own (Segment::baud) are paced to it and reach a
+// host whose end is set to another speed as noise.
 // As on a real line, what is sent while the host has the port closed is lost,
 // and what the host has not read when it closes the port is dropped.
 class PtyLine {
@@ -52,12 +54,18 @@ private:
         qsizetype offset = 0;
         int gapMs = 0;
         std::optional<Clock::time_point> due; // set when it comes to the front
+        int baud = 0;                         // Segment::baud
     };
     void run();
     // Writes what may go now; due: when the next bytes may, wantWrite: the
     // pseudo-terminal is full.
     void watchHost();
     void flush(Clock::time_point now, std::optional<Clock::time_point> &due, bool &wantWrite);
+    // Calls the responder's tick() when it is due (true), or brings the
+    // deadline forward to it.
+    bool tickDue(Clock::time_point now, std::optional<Clock::time_point> &deadline);
+    // What a host reading at the wrong speed gets instead of n bytes.
+    QByteArray lineNoise(qsizetype n);
 
     Responder &m_responder;
     const bool m_pace;
@@ -81,6 +89,7 @@ private:
     Clock::time_point m_lastActivity;
     double m_lineFreeNs = 0; // when the line has sent everything written so far
     int m_hostOpens = 0;     // the host's open descriptors of the slave
+    uint32_t m_noise = 0x2545F491;
 };
 
 } // namespace devsim

@@ -3,6 +3,7 @@
 // serves until interrupted.
 
 #include "FaultRule.h"
+#include "ReceiverMain.h"
 #include "Simulator.h"
 
 #include <QCommandLineParser>
@@ -38,6 +39,8 @@ const char *faultName(devsim::Fault f)
 
 int main(int argc, char **argv)
 {
+    if (devsim::wantsReceiver(argc, argv))
+        return devsim::receiverMain(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devsim"));
     QCommandLineParser p;
@@ -47,7 +50,8 @@ int main(int argc, char **argv)
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("runs"), QStringLiteral("Raw run files the device holds, in order."),
                             QStringLiteral("[file...]"));
-    const QCommandLineOption kind("kind", "tk40 (the logger) or km60 (the meter).", "kind", "tk40");
+    const QCommandLineOption kind("kind", "tk40 (the logger), km60 (the meter) or receiver (the GPS receiver; "
+                                  "--kind receiver --help for its options).", "kind", "tk40");
     const QCommandLineOption pace("pace", "Send at the line rate of 11520 bytes a second.");
     const QCommandLineOption serial("serial", "Serial number, 0 to 65535.", "n", "1234");
     const QCommandLineOption generation("generation", "First byte of the version reply.", "g", "2");
