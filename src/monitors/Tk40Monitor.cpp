@@ -168,11 +168,11 @@ void Tk40Monitor::SetupWheelSpeedMnu_Click()
 void Tk40Monitor::SaveDataNameMnu_Click()
 {
     LogFilePath.clear();
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Save");
-    spec.filter = QStringLiteral("All Files (*.csv)");
-    spec.confirmOverwrite = false;
-    LogFilePath = m_services.prompts->saveFile(spec);
+    FileDialogSpec dialog;
+    dialog.title = QStringLiteral("Save");
+    dialog.filter = QStringLiteral("All Files (*.csv)");
+    dialog.confirmOverwrite = false;
+    LogFilePath = m_services.prompts->saveFile(dialog);
 }
 
 void Tk40Monitor::SaveLogFileCheck_Click()
