@@ -20,6 +20,10 @@ class QtSerialTransport : public SerialTransport {
 public:
     QtSerialTransport();
     ~QtSerialTransport() override;
+    // The port itself, for a reader that waits for its readyRead and
+    // aboutToClose signals (the live monitors' receive events); reads and
+    // writes still go through this transport.
+    QIODevice &device() { return m_port; }
 
     bool open(const QString &device) override;
     bool isOpen() const override { return m_port.isOpen(); }

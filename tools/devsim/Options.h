@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MonitorOptions.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QStringList>
@@ -91,6 +93,9 @@ struct Options {
     // The device leaves a download after this much quiet from the host (once
     // its own output has gone); 0: 5 s for the logger, 12 s for the meter.
     int downloadIdleMs = 0;
+
+    // The TK40 logger's live stream after "z" (MonitorOptions.h).
+    MonitorOptions monitor;
 };
 
 // One packet transmission of a download.

@@ -1,6 +1,7 @@
 #include "Simulator.h"
 
 #include "Device.h"
+#include "MonitorLogger.h"
 #include "PtyLine.h"
 #include "Runs.h"
 
@@ -12,6 +13,7 @@ struct Simulator::Impl {
     QString error;
     std::vector<Run> runs;
     std::unique_ptr<Device> device;
+    std::unique_ptr<MonitorLogger> monitor; // the logger's live stream, when asked for
     std::unique_ptr<PtyLine> line;
     bool started = false;
 
@@ -67,7 +69,14 @@ QString Simulator::start()
     }
     d->runs = runs;
     d->device = std::make_unique<Device>(d->options, std::move(runs));
-    d->line = std::make_unique<PtyLine>(*d->device, d->options.pace);
+    Responder *responder = d->device.get();
+    if (d->options.monitor.enabled && d->options.kind == Kind::TK40Logger) {
+        d->monitor = std::make_unique<MonitorLogger>(*d->device, d->options);
+        if (!d->monitor->prepare(&d->error))
+            return QString();
+        responder = d->monitor.get();
+    }
+    d->line = std::make_unique<PtyLine>(*responder, d->options.pace);
     d->path = d->line->start();
     if (d->path.isEmpty())
         d->error = d->line->errorString();

@@ -4,6 +4,7 @@
 
 #include "FaultRule.h"
 #include "ReceiverMain.h"
+#include "MonitorModeOptions.h"
 #include "Simulator.h"
 
 #include <QCommandLineParser>
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
     const QCommandLineOption seed("seed", "Seed of the faults given a chance.", "s", "1");
     const QCommandLineOption trace("trace", "Print the host's bytes and the packets sent to standard error.");
     p.addOptions({kind, pace, serial, generation, silent, gpsTime, fault, seed, trace});
+    const devsim::MonitorModeOptions monitorMode = devsim::addMonitorModeOptions(p);
     p.process(app);
 
     devsim::Options o;
@@ -91,6 +93,8 @@ int main(int argc, char **argv)
         o.faults.push_back(*rule);
     }
     o.faultSeed = p.value(seed).toUInt();
+    if (const QString error = devsim::readMonitorModeOptions(p, monitorMode, o.monitor); !error.isEmpty())
+        return fail(error);
 
     // The signals are taken here, by this thread, never by the device's.
     sigset_t stopSignals;

@@ -131,11 +131,3 @@ QIcon trackMapButtonIcon(const QString &button)
     p.end();
     return QIcon(pixmap);
 }
-
-QFont readoutFont(int pointSize)
-{
-    const QString face = QStringLiteral("Digital Readout");
-    QFont f = QFontDatabase::families().contains(face) ? QFont(face) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSize(pointSize);
-    return f;
-}

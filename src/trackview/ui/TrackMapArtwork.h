@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/ReadoutFont.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QString>
@@ -8,6 +10,3 @@
 // rather than loaded, by the button's name ("ShowWholeTrack", "PlayButton").
 QIcon trackMapButtonIcon(const QString &button);
 
-// The font of the playback read-outs: "Digital Readout" where it is
-// installed, otherwise the system's fixed-pitch font.
-QFont readoutFont(int pointSize);

@@ -1,0 +1,65 @@
+#include "UiSupport.h"
+#include "comms/FakeTransport.h"
+#include "monitors/ui/PortPickerWindow.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using monitors::CommSetup;
+using monitors::PickerRules;
+
+namespace {
+
+PortTable twoPorts()
+{
+    PortTable t;
+    t.addTyped(QStringLiteral("/dev/pts/91"));
+    t.addTyped(QStringLiteral("/dev/pts/92"));
+    return t;
+}
+
+} // namespace
+
+TEST(PortPickerWindow, ConnectHandsOverTheChosenPortAndCloses)
+{
+    ensureMonitorApplication();
+    ScriptedServices s;
+    FakeTransport trial(s.clock);
+    trial.openable = {QStringLiteral("/dev/pts/92")};
+    std::vector<std::pair<int32_t, QString>> connected;
+    QPointer<CommSetup> picker = new CommSetup(s.prompts, twoPorts(), trial, PickerRules{},
+                                               [&](int32_t n, const QString &path) { connected.emplace_back(n, path); });
+    picker->Form_Load();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Open Communication Port"));
+    ASSERT_EQ(picker->SelectPort->count(), 1);
+    EXPECT_EQ(picker->SelectPort->currentText(), QStringLiteral("Serial Port 2"));
+    EXPECT_EQ(picker->SelectPort->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("/dev/pts/92"));
+    EXPECT_EQ(picker->OpenPort->text(), QStringLiteral("Connect"));
+    picker->OpenPort->click();
+    EXPECT_EQ(connected, (std::vector<std::pair<int32_t, QString>>{{2, QStringLiteral("/dev/pts/92")}}));
+    EXPECT_TRUE(runUntil([&] { return !picker || !picker->isVisible(); }, 2000));
+    closeAllWindows();
+}
+
+TEST(PortPickerWindow, WithoutPortsItSaysSoAndCancelCloses)
+{
+    ensureMonitorApplication();
+    ScriptedServices s;
+    FakeTransport trial(s.clock);
+    bool connected = false;
+    QPointer<CommSetup> picker =
+        new CommSetup(s.prompts, twoPorts(), trial, PickerRules{}, [&](int32_t, const QString &) { connected = true; });
+    picker->Form_Load();
+    EXPECT_EQ(s.prompts.texts(), QStringList{"Cannot find any accessible serial ports!"});
+    EXPECT_EQ(picker->SelectPort->count(), 0);
+    picker->OpenPort->click(); // nothing chosen: out of range, the picker stays
+    EXPECT_EQ(s.prompts.texts().last(), QStringLiteral("Com port selection out of range"));
+    EXPECT_TRUE(picker->isVisible());
+    picker->Cancel->click();
+    EXPECT_TRUE(runUntil([&] { return !picker || !picker->isVisible(); }, 2000));
+    EXPECT_FALSE(connected);
+    closeAllWindows();
+}

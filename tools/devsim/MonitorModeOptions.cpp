@@ -1,0 +1,48 @@
+#include "MonitorModeOptions.h"
+
+namespace devsim {
+
+MonitorModeOptions addMonitorModeOptions(QCommandLineParser &p)
+{
+    MonitorModeOptions o;
+    p.addOptions({o.monitor, o.seed, o.minutes, o.nmea, o.stopAfter, o.stray, o.lost});
+    return o;
+}
+
+QString readMonitorModeOptions(const QCommandLineParser &p, const MonitorModeOptions &names, MonitorOptions &out)
+{
+    out.enabled = p.isSet(names.monitor);
+    bool ok = false;
+    out.scenarioSeed = p.value(names.seed).toULongLong(&ok);
+    if (!ok)
+        return QStringLiteral("--monitor-seed takes a whole number");
+    out.scenarioMinutes = p.value(names.minutes).toDouble(&ok);
+    if (!ok || out.scenarioMinutes <= 0 || out.scenarioMinutes > 60)
+        return QStringLiteral("--monitor-minutes must lie above 0 and at most 60");
+    out.nmeaPerFrame = p.value(names.nmea).toInt(&ok);
+    if (!ok || out.nmeaPerFrame < 1 || out.nmeaPerFrame > 8)
+        return QStringLiteral("--nmea-per-frame must lie from 1 to 8");
+    if (p.isSet(names.stopAfter)) {
+        out.stopAfter = p.value(names.stopAfter).toInt(&ok);
+        if (!ok || out.stopAfter < 0)
+            return QStringLiteral("--stop-after takes a count of frames");
+    }
+    for (const QString &v : p.values(names.stray)) {
+        const int frame = v.toInt(&ok);
+        if (!ok || frame < 0)
+            return QStringLiteral("--stray-byte takes a frame number");
+        out.faults.push_back({MonitorFault::Kind::StrayByte, frame, 1, 0xA5});
+    }
+    for (const QString &v : p.values(names.lost)) {
+        const QStringList parts = v.split(QLatin1Char(','));
+        bool okCount = false;
+        const int frame = parts.value(0).toInt(&ok);
+        const int count = parts.value(1, QStringLiteral("1")).toInt(&okCount);
+        if (!ok || !okCount || frame < 0 || count < 1 || parts.size() > 2)
+            return QStringLiteral("--lose-bytes takes FRAME or FRAME,COUNT");
+        out.faults.push_back({MonitorFault::Kind::LostBytes, frame, count, 0});
+    }
+    return QString();
+}
+
+} // namespace devsim
