@@ -6,12 +6,14 @@
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
 #include "core/Notices.h"
+#include "core/TableGrid.h"
 #include "runfiles/FileOpSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <vector>
 
 namespace graphs {
 
@@ -20,6 +22,7 @@ namespace {
 const QString kNoPrinters = QStringLiteral("There are no windows printers available/installed");
 const QString kNothingSelected = QStringLiteral("Please select something to print");
 const QString kFooterFont = QStringLiteral("Microsoft Sans Serif");
+const QString kTooBigToPrint = QStringLiteral("The current table is too big to print");
 // Who made the page, at the start of its footer line.
 const QString kProgramName = QStringLiteral("Velmora data logging suite");
 
@@ -154,7 +157,117 @@ draw::PrintableWindow *loadedWindow(const AppContext &ctx, const QString &classN
     return dynamic_cast<draw::PrintableWindow *>(ctx.windows.loaded(className));
 }
 
+// The grid printer's page layout, in twips.
+constexpr float kGridLeft = 500;
+// The left margin and as much again on the right.
+constexpr double kGridWidthAllowance = 1000;
+// Each column is this much wider than its widest text, each row higher than
+// its tallest.
+constexpr double kGridSpacing = 1.25;
+
+// The widest text of each column and the tallest of each row of the used
+// extent at the page's font, each made whole; the table's width (with the
+// allowance) and height (without the title band), made whole at each step.
+struct GridMeasure {
+    std::vector<double> colWidths, rowHeights;
+    double width = 0, height = 0;
+};
+
+GridMeasure measureGrid(draw::DrawSurface &page, const GridTexts &grid, int32_t lastRow, int32_t lastCol)
+{
+    GridMeasure m;
+    m.colWidths.assign(size_t(lastCol) + 1, 0);
+    m.rowHeights.assign(size_t(lastRow) + 1, 0);
+    for (int32_t r = 0; r <= lastRow; ++r) {
+        for (int32_t c = 0; c <= lastCol; ++c) {
+            const QString text = grid.cellText(r, c);
+            m.colWidths[size_t(c)] = std::max(m.colWidths[size_t(c)], double(page.TextWidth(text)));
+            m.rowHeights[size_t(r)] = std::max(m.rowHeights[size_t(r)], double(page.TextHeight(text)));
+        }
+    }
+    for (double &w : m.colWidths) {
+        w = kv::RoundHalfEven(w);
+        m.width = kv::RoundHalfEven(m.width + kGridSpacing * w);
+    }
+    m.width += kGridWidthAllowance;
+    for (double &h : m.rowHeights) {
+        h = kv::RoundHalfEven(h);
+        m.height = kv::RoundHalfEven(m.height + kGridSpacing * h);
+    }
+    return m;
+}
+
 } // namespace
+
+int32_t TableGridTexts::rowCount() const { return m_grid.rows(); }
+int32_t TableGridTexts::colCount() const { return m_grid.cols(); }
+QString TableGridTexts::cellText(int32_t row, int32_t col) const { return m_grid.text(row, col); }
+
+void SimplePrintGrid(AppContext &ctx, draw::PrintDocument &printer, const kv::TableGrid &grid, const QString &title)
+{
+    SimplePrintGrid(ctx, printer, TableGridTexts(grid), title);
+}
+
+void SimplePrintGrid(AppContext &ctx, draw::PrintDocument &printer, const GridTexts &grid, const QString &title)
+{
+    trapErrors(ctx, "SimplePrintGrid", [&] {
+        // The used extent: the last row and the last column holding text,
+        // found apart from each other.
+        int32_t lastRow = 0, lastCol = 0;
+        const int32_t rows = grid.rowCount(), cols = grid.colCount();
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < cols; ++c)
+                if (!grid.cellText(r, c).isEmpty()) {
+                    lastRow = std::max(lastRow, r);
+                    lastCol = std::max(lastCol, c);
+                }
+
+        draw::DrawSurface &page = printer.page();
+        page.FontName = kFooterFont;
+        page.FontSize = 12;
+        page.FontBold = false;
+        const double pageWidth = page.ScaleWidth, pageHeight = page.ScaleHeight;
+        // One more than the page, so that the table is measured at least
+        // once, first at 11 points.
+        double tableWidth = kv::RoundHalfEven(pageWidth + 1), tableHeight = kv::RoundHalfEven(pageHeight + 1);
+        double titleBand = 0;
+        GridMeasure m;
+        while (pageWidth < tableWidth || pageHeight < tableHeight) {
+            if (page.FontSize < 2.5f) {
+                NormOkOnly(ctx, kTooBigToPrint);
+                printer.KillDoc();
+                return;
+            }
+            page.FontSize -= 1;
+            m = measureGrid(page, grid, lastRow, lastCol);
+            tableWidth = m.width;
+            page.FontSize *= 2;
+            titleBand = kv::RoundHalfEven(3 * double(page.TextHeight(title)));
+            page.FontSize /= 2;
+            tableHeight = m.height + titleBand;
+        }
+
+        page.FontSize *= 2;
+        page.CurrentX = kGridLeft;
+        page.CurrentY = page.TextHeight(title);
+        page.Print(title);
+        page.FontSize /= 2;
+
+        double y = titleBand;
+        for (int32_t r = 0; r <= lastRow; ++r) {
+            if (r > 0)
+                y += kGridSpacing * m.rowHeights[size_t(r - 1)];
+            double x = kGridLeft;
+            for (int32_t c = 0; c <= lastCol; ++c) {
+                if (c > 0)
+                    x += kGridSpacing * m.colWidths[size_t(c - 1)];
+                page.CurrentX = float(x);
+                page.CurrentY = float(y);
+                page.Print(grid.cellText(r, c));
+            }
+        }
+    });
+}
 
 int32_t printerKey(const AppContext &ctx, const QString &key)
 {

@@ -7,6 +7,7 @@
 #include "graphs/ui/frmGraphXY.h"
 #include "graphs/ui/frmHistoGraph.h"
 #include "graphs/ui/frmPrinterSetup.h"
+#include "support/PdfFile.h"
 #include "support/TempDir.h"
 #include "support/TestApplication.h"
 #include "trackview/ui/TrackMapWindows.h"
@@ -14,46 +15,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace {
-
-// What a PDF file says about itself: its pages and its title.
-struct PdfFacts {
-    bool exists = false;
-    int pages = 0;
-    QString title;
-};
-
-PdfFacts readPdf(const QString &path)
-{
-    PdfFacts f;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return f;
-    const QByteArray bytes = file.readAll();
-    f.exists = bytes.startsWith("%PDF");
-    f.pages = static_cast<int>(
-        QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))));
-    // The title as UTF-16 with its byte-order mark, between parentheses.
-    const qsizetype at = bytes.indexOf("/Title");
-    if (at >= 0) {
-        const qsizetype open = bytes.indexOf('(', at), close = bytes.indexOf(')', open);
-        QByteArray raw = bytes.mid(open + 1, close - open - 1);
-        raw.replace("\\(", "(").replace("\\)", ")").replace("\\\\", "\\");
-        if (raw.startsWith("\xFE\xFF")) {
-            for (qsizetype i = 2; i + 1 < raw.size(); i += 2)
-                f.title += QChar(static_cast<char16_t>((uchar(raw[i]) << 8) | uchar(raw[i + 1])));
-        } else {
-            f.title = QString::fromLatin1(raw);
-        }
-    }
-    return f;
-}
 
 // The program's main window with the graphs, the track map and the print
 // commands on the real printer, over runs of the simulated car; printing

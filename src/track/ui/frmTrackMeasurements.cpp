@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ui/ScreenTwips.h"
 #include "runfiles/ViewBlocks.h"
+#include "track/MeasurementsHardcopy.h"
 #include "track/ui/ChildPlacement.h"
 #include "core/ui/TableGridView.h"
 #include "track/ui/frmAddMeasurement.h"
@@ -148,6 +149,11 @@ void frmTrackMeasurements::applyViewState(const std::any &state)
     const runfile::WindowPlacement &p = s->Placement;
     trackui::placeWindow(this, TwipsRect{p.Left, p.Top, p.Width, p.Height}, trackui::frameOf(this)->size());
     trackui::setWindowStateOf(this, p.WindowState);
+}
+
+void frmTrackMeasurements::GenerateHardcopy(draw::PrintDocument &printer)
+{
+    track::PrintMeasurementsTable(m_ctx, printer, m_grid);
 }
 
 void frmTrackMeasurements::gridChanged() { BPGrid->showGrid(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/drawing/PrintableWindow.h"
 #include "core/WindowRegistry.h"
 #include "core/TableGrid.h"
 #include "track/TrackMeasurements.h"
@@ -16,8 +17,12 @@ class TableGridView;
 // The measurement table window ("Measurements"): the buttons along its top
 // and the grid BPGrid below them, over the logic of track::TrackMeasurements.
 // A single child window of the main window, registered while it exists; the
-// refresh hook rebuilds it and the analysis file keeps its place.
-class frmTrackMeasurements : public QWidget, public ManagedWindow, private track::TrackMeasurementsView {
+// refresh hook rebuilds it and the analysis file keeps its place. It prints
+// its grid on one page (File > Print and Print All).
+class frmTrackMeasurements : public QWidget,
+                             public ManagedWindow,
+                             public draw::PrintableWindow,
+                             private track::TrackMeasurementsView {
     Q_OBJECT
 public:
     // keepSelections: opened by an analysis file, whose marked cells are
@@ -42,6 +47,9 @@ public:
     void closeWindow() override;
     std::any viewState() const override;
     void applyViewState(const std::any &state) override;
+
+    // PrintableWindow: the grid on one page; ends the document itself.
+    void GenerateHardcopy(draw::PrintDocument &printer) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
