@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MeterImage.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QStringList>
@@ -91,6 +93,12 @@ struct Options {
     // The device leaves a download after this much quiet from the host (once
     // its own output has gone); 0: 5 s for the logger, 12 s for the meter.
     int downloadIdleMs = 0;
+
+    // KM60: the set-up memory it holds (256 bytes), or the file holding it;
+    // neither: factoryMeterImage(). memoryFaults spoil its "S" and "F".
+    QByteArray meterImage;
+    QString meterImageFile;
+    std::vector<MemoryFaultRule> memoryFaults;
 };
 
 // One packet transmission of a download.

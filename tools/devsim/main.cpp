@@ -57,6 +57,10 @@ int main(int argc, char **argv)
     const QCommandLineOption seed("seed", "Seed of the faults given a chance.", "s", "1");
     const QCommandLineOption trace("trace", "Print the host's bytes and the packets sent to standard error.");
     p.addOptions({kind, pace, serial, generation, silent, gpsTime, fault, seed, trace});
+    const QCommandLineOption image("image", "KM60: a file of the 256 bytes of the meter's set-up memory.", "file");
+    const QCommandLineOption memoryFault("memory-fault",
+                                         "KM60: a fault of the set-up memory commands; may be repeated.", "rule");
+    p.addOptions({image, memoryFault});
     p.process(app);
 
     devsim::Options o;
@@ -87,6 +91,14 @@ int main(int argc, char **argv)
         o.faults.push_back(*rule);
     }
     o.faultSeed = p.value(seed).toUInt();
+    o.meterImageFile = p.value(image);
+    for (const QString &text : p.values(memoryFault)) {
+        QString error;
+        const auto rule = devsim::parseMemoryFault(text, &error);
+        if (!rule)
+            return fail(error);
+        o.memoryFaults.push_back(*rule);
+    }
 
     // The signals are taken here, by this thread, never by the device's.
     sigset_t stopSignals;
