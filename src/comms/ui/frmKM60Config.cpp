@@ -18,12 +18,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-void DropDownList::showPopup()
-{
-    emit droppingDown();
-    QComboBox::showPopup();
-}
-
 namespace {
 
 QRadioButton *optionButton(const char *name, const char *caption, QWidget *parent)
@@ -173,10 +167,10 @@ frmKM60Config::frmKM60Config(SerialLink &link, QWidget *owner)
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         handle([&] { m_model.SSTab1_Click(tab); });
     });
-    connect(CarNumberCmbo, &DropDownList::droppingDown, this, [this] {
+    CarNumberCmbo->onDropDown = [this] {
         takeFields();
         m_model.CarNumberCmbo_DropDown();
-    });
+    };
     connect(CarNumberCmbo, &QComboBox::activated, this, [this](int index) {
         handle([&] { m_model.CarNumberCmbo_Click(index); });
     });

@@ -2,8 +2,8 @@
 
 #include "comms/Km60Config.h"
 #include "core/WindowRegistry.h"
+#include "core/ui/DropDownList.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <array>
 #include <utility>
@@ -17,16 +17,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class SerialLink;
-
-// A drop-down list that says when it is about to open.
-class DropDownList : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    void showPopup() override;
-signals:
-    void droppingDown();
-};
 
 // The meter set-up dialog ("Performance Meter Setup", Meter > Set-Up Meter in
 // the KM60 build) over Km60Config. It reads the meter as it first shows and
