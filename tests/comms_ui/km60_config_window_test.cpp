@@ -1,6 +1,7 @@
 #include "comms/TestMeter.h"
 #include "comms/ui/frmKM60Config.h"
 #include "comms_devsim/DevsimLink.h"
+#include "core/ui/frmMain.h"
 #include "support/TestApplication.h"
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -138,4 +140,31 @@ TEST(frmKM60Config, IgnoresItsCloseBoxWhileWritingAndClosesWhenTheReadFails)
     EXPECT_EQ(silent.notices(),
               QStringList{"An error occoured during communications, please check the connection"});
     EXPECT_EQ(failed.CarNumberCmbo->count(), 0);
+}
+
+TEST(frmKM60Config, SetUpMeterOpensItModallyInTheKm60Build)
+{
+    ensureApplication();
+    MeterLink f;
+    f.meter.dump = dumpOf(meterImage());
+    MainWindowParts parts;
+    parts.windows["frmKM60Config"] = [&f](AppContext &, QWidget *owner) -> QWidget * {
+        return new frmKM60Config(f.link, owner);
+    };
+    frmMain main(f.ctx(), parts);
+    main.load();
+    bool seen = false;
+    std::function<void()> answer = [&] {
+        auto *dialog = qobject_cast<frmKM60Config *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->CarNumberCmbo->count() != 4) {
+            QTimer::singleShot(20, answer);
+            return;
+        }
+        seen = dialog->isModal() && dialog->parentWidget() == &main;
+        dialog->OkayBtn->click();
+    };
+    QTimer::singleShot(0, answer);
+    main.click("mnuLoggerSetupLogger");
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(f.meter.lines.size(), 16u);
 }
