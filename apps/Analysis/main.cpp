@@ -3,6 +3,7 @@
 #include "comms/SerialLink.h"
 #include "comms/ui/frmCommSetup.h"
 #include "comms/ui/frmDownloadControl.h"
+#include "comms/ui/frmKM60Config.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/HostSystem.h"
@@ -159,6 +160,10 @@ int main(int argc, char *argv[])
         return new frmDownloadControl(link, owner);
     };
     parts.builtFor[QStringLiteral("frmDownloadControl")] = [](const AppContext &c) { return c.flags.HardwareTK40; };
+    // Meter > Set-Up Meter in the KM60 build.
+    parts.windows[QStringLiteral("frmKM60Config")] = [&link](AppContext &, QWidget *owner) -> QWidget * {
+        return new frmKM60Config(link, owner);
+    };
 
     addTrackWindows(parts);
     installGraphWindows(ctx, parts);

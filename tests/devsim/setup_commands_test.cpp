@@ -91,7 +91,8 @@ TEST(SetupCommands, OverriddenReplyLeavesTheStateAlone)
 
 TEST(SetupCommands, MeterIgnoresTheLoggerCommands)
 {
+    // "S" is the meter's own: its memory dump.
     Link l(km60());
-    l.host.send(kWakeUp + "chHl2S0");
+    l.host.send(kWakeUp + "chHl2");
     EXPECT_EQ(l.host.readFor(300), QByteArray());
 }

@@ -43,7 +43,8 @@ QByteArray modeReply(bool on)
 
 Device::Device(const Options &options, std::vector<Run> runs)
     : m_options(options), m_runs(std::move(runs)), m_settings(options.settings),
-      m_state(options.kind == Kind::KM60Meter ? State::Asleep : State::Command), m_rng(options.faultSeed)
+      m_state(options.kind == Kind::KM60Meter ? State::Asleep : State::Command), m_rng(options.faultSeed),
+      m_memory(options.meterImage, options.memoryFaults)
 {
 }
 
@@ -124,8 +125,10 @@ void Device::command(uint8_t letter)
         switch (letter) {
         case 's':
         case 'M':
+        case 'F':
             m_state = State::Argument;
             return;
+        case 'S':
         case 'V':
         case 'e':
         case 'N':
@@ -146,6 +149,8 @@ void Device::argument(uint8_t byte)
     m_args.append(char(byte));
     if (m_command == 'l' && m_args.size() == 1 && (byte == '0' || byte == '1'))
         return; // the threshold count follows
+    if (m_command == 'F' && m_args.size() < kLineWriteArguments)
+        return; // the meter's line write: address, 16 bytes, check
     m_state = State::Command;
     complete();
 }
@@ -156,6 +161,10 @@ void Device::complete()
     const auto over = m_options.replyOverrides.constFind(char(m_command));
     if (over != m_options.replyOverrides.constEnd()) {
         reply(*over);
+        return;
+    }
+    if (!tk40() && (m_command == 'S' || m_command == 'F')) {
+        reply(m_command == 'S' ? m_memory.dump() : m_memory.writeLine(m_args));
         return;
     }
     const uint8_t arg0 = m_args.isEmpty() ? 0 : uint8_t(m_args[0]);

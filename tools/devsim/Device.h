@@ -34,6 +34,7 @@ public:
     const std::vector<PacketLog> &packets() const { return m_packets; }
     const Stats &stats() const { return m_stats; }
     const std::vector<Run> &runs() const { return m_runs; }
+    const MeterImage &memory() const { return m_memory; }
 
 private:
     enum class State {
@@ -71,6 +72,7 @@ private:
     std::vector<PacketLog> m_packets;
     Stats m_stats;
     std::mt19937 m_rng;
+    MeterImage m_memory;
 };
 
 } // namespace devsim

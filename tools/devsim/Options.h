@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MonitorOptions.h"
+#include "MeterImage.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -96,6 +97,11 @@ struct Options {
 
     // The TK40 logger's live stream after "z" (MonitorOptions.h).
     MonitorOptions monitor;
+    // KM60: the set-up memory it holds (256 bytes), or the file holding it;
+    // neither: factoryMeterImage(). memoryFaults spoil its "S" and "F".
+    QByteArray meterImage;
+    QString meterImageFile;
+    std::vector<MemoryFaultRule> memoryFaults;
 };
 
 // One packet transmission of a download.

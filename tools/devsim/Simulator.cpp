@@ -67,6 +67,10 @@ QString Simulator::start()
         d->error = QStringLiteral("the runs do not fit in the device's 24-bit addresses");
         return QString();
     }
+    const auto image = meterImageFrom(d->options.meterImage, d->options.meterImageFile, &d->error);
+    if (!image)
+        return QString();
+    d->options.meterImage = *image;
     d->runs = runs;
     d->device = std::make_unique<Device>(d->options, std::move(runs));
     Responder *responder = d->device.get();
@@ -145,6 +149,13 @@ std::vector<PacketLog> Simulator::packets() const
 std::vector<WriteMark> Simulator::writes() const
 {
     return d->line ? d->line->writes() : std::vector<WriteMark>();
+}
+
+QByteArray Simulator::meterImage() const
+{
+    if (!d->device)
+        return QByteArray();
+    return d->read<QByteArray>([](const Device &dev) { return dev.memory().image(); });
 }
 
 } // namespace devsim

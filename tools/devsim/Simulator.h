@@ -47,6 +47,8 @@ public:
     LoggerSettings settings() const;    // the logger's settings now
     std::vector<PacketLog> packets() const;
     std::vector<WriteMark> writes() const;
+    // The KM60 meter's set-up memory now (256 bytes).
+    QByteArray meterImage() const;
 
 private:
     struct Impl;

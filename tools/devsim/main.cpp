@@ -63,6 +63,10 @@ int main(int argc, char **argv)
     const QCommandLineOption trace("trace", "Print the host's bytes and the packets sent to standard error.");
     p.addOptions({kind, pace, serial, generation, silent, gpsTime, fault, seed, trace});
     const devsim::MonitorModeOptions monitorMode = devsim::addMonitorModeOptions(p);
+    const QCommandLineOption image("image", "KM60: a file of the 256 bytes of the meter's set-up memory.", "file");
+    const QCommandLineOption memoryFault("memory-fault",
+                                         "KM60: a fault of the set-up memory commands; may be repeated.", "rule");
+    p.addOptions({image, memoryFault});
     p.process(app);
 
     devsim::Options o;
@@ -95,6 +99,14 @@ int main(int argc, char **argv)
     o.faultSeed = p.value(seed).toUInt();
     if (const QString error = devsim::readMonitorModeOptions(p, monitorMode, o.monitor); !error.isEmpty())
         return fail(error);
+    o.meterImageFile = p.value(image);
+    for (const QString &text : p.values(memoryFault)) {
+        QString error;
+        const auto rule = devsim::parseMemoryFault(text, &error);
+        if (!rule)
+            return fail(error);
+        o.memoryFaults.push_back(*rule);
+    }
 
     // The signals are taken here, by this thread, never by the device's.
     sigset_t stopSignals;

@@ -10,13 +10,6 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 
-void DropDownList::showPopup()
-{
-    if (onDropDown)
-        onDropDown();
-    QComboBox::showPopup();
-}
-
 namespace chartui {
 
 void showList(QComboBox *box, const graphs::ListControl &list)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/DropDownList.h"
 #include "runfiles/ViewBlocks.h"
 
 #include <QComboBox>
@@ -19,16 +20,6 @@ struct ListControl;
 
 // What the graph and bar chart windows share in binding their settings to
 // their controls.
-
-// A drop-down list that says when it is about to open, so its entries can be
-// filled afresh first.
-class DropDownList : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override;
-};
 
 namespace chartui {
 
