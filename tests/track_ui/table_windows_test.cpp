@@ -2,11 +2,14 @@
 
 #include "core/Lookups.h"
 #include "core/Refresh.h"
+#include "core/ui/QtServices.h"
 #include "core/ui/frmMain.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/ViewBlocks.h"
+#include "support/ModalDialogs.h"
 #include "support/TestApplication.h"
 #include "track/CellSelections.h"
+#include "track/RegenMeasurementsTable.h"
 #include "track/SectorsAndLaps.h"
 #include "track/ui/ChildPlacement.h"
 #include "track/ui/FrmLapAndSectorTimes.h"
@@ -292,4 +295,72 @@ TEST(frmTrackMeasurementsWindow, HeaderPressOpensTheColumnMenu)
     EXPECT_EQ(shown, "Add New Measurement;Delete Measurement;");
     EXPECT_EQ(ctx.store.MeasurementDefs[2], MeasurementDef{});
     EXPECT_EQ(w.BPGrid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "");
+}
+
+// Clear asks first; OK in the real question clears every measurement,
+// Cancel keeps them.
+TEST(frmTrackMeasurementsWindow, ClearAsksAndOkClears)
+{
+    ensureApplication();
+    QtPrompts prompts;
+    for (const auto &[pressed, cleared] : {std::pair{QMessageBox::Ok, true}, {QMessageBox::Cancel, false}}) {
+        TestContext t(prompts);
+        AppContext &ctx = t.ctx();
+        SetAvailableVars(ctx);
+        const MeasurementDef speed{"Maximum of", ctx.vars.entry(ch::SpeedKph).Name, "A", "B"};
+        ctx.store.MeasurementDefs[1] = speed;
+        ctx.store.MeasurementDefs[7] = speed;
+        frmTrackMeasurements w(ctx);
+        w.show();
+        pressWhenAsked(pressed);
+        w.ClearAllMeasurements->click();
+        EXPECT_EQ(ctx.store.MeasurementDefs[1].Kind.isEmpty(), cleared);
+        EXPECT_EQ(ctx.store.MeasurementDefs[7].Kind.isEmpty(), cleared);
+        EXPECT_EQ(w.BPGrid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty(), cleared);
+    }
+}
+
+// The tables' graph buttons send the marked cells to the graph requester:
+// without one installed they are disabled, with one enabled, whether the
+// window opens from its menu item or from an analysis file.
+TEST(TableWindowsInTheMainWindow, GraphButtonsNeedAGraphRequester)
+{
+    ensureApplication();
+    struct Requester : GraphRequester {
+        void startRequest() override {}
+        int32_t RequestGraph(const CellRequest &) override { return 0; }
+        void showRequestedWindow(int32_t) override {}
+    } requester;
+    for (GraphRequester *installed : {static_cast<GraphRequester *>(nullptr), static_cast<GraphRequester *>(&requester)}) {
+        SCOPED_TRACE(installed ? "with a requester" : "without");
+        const bool enabled = installed != nullptr;
+        TestContext t;
+        AppContext &ctx = t.ctx();
+        SetAvailableVars(ctx);
+        installTrackWindowHooks(ctx, installed);
+        MainWindowParts parts;
+        addTrackWindows(parts, installed);
+        frmMain main(ctx, parts);
+        main.load();
+        main.show();
+        main.click("MnuLapSectorTimes");
+        main.click("Table");
+        auto *lap = dynamic_cast<FrmLapAndSectorTimes *>(ctx.windows.loaded("FrmLapAndSectorTimes"));
+        auto *table = dynamic_cast<frmTrackMeasurements *>(ctx.windows.loaded("frmTrackMeasurements"));
+        ASSERT_NE(lap, nullptr);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(lap->CmdGenerateGraph->isEnabled(), enabled);
+        EXPECT_EQ(table->GenerateGraph->isEnabled(), enabled);
+        EXPECT_EQ(table->HighLightOnMap->isEnabled(), enabled);
+        EXPECT_TRUE(table->ClearSelections->isEnabled());
+
+        table->closeWindow();
+        QApplication::processEvents();
+        auto *fromFile = dynamic_cast<frmTrackMeasurements *>(ctx.hooks.openWindow(ctx, "frmTrackMeasurements", 0));
+        ASSERT_NE(fromFile, nullptr);
+        EXPECT_EQ(fromFile->GenerateGraph->isEnabled(), enabled);
+        EXPECT_EQ(fromFile->HighLightOnMap->isEnabled(), enabled);
+        main.mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
 }

@@ -41,6 +41,7 @@ FrmLapAndSectorTimes::FrmLapAndSectorTimes(AppContext &ctx, QWidget *parent, tra
 
     CmdGenerateGraph = new QPushButton(QStringLiteral("graph"), this);
     CmdGenerateGraph->setObjectName(QStringLiteral("CmdGenerateGraph"));
+    CmdGenerateGraph->setEnabled(requester != nullptr); // the marked cells go nowhere without one
     connect(CmdGenerateGraph, &QPushButton::clicked, this, [this] {
         m_logic.CmdGenerateGraph_Click();
         LapAndSectorsGrid->showGrid();

@@ -18,6 +18,8 @@ class TableGridView;
 class FrmLapAndSectorTimes : public QWidget, public ManagedWindow {
     Q_OBJECT
 public:
+    // requester: where the graph button sends the marked cells; without one
+    // the button is disabled.
     explicit FrmLapAndSectorTimes(AppContext &ctx, QWidget *parent = nullptr,
                                   track::GraphRequester *requester = nullptr);
     ~FrmLapAndSectorTimes() override;

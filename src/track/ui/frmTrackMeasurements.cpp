@@ -60,6 +60,9 @@ frmTrackMeasurements::frmTrackMeasurements(AppContext &ctx, QWidget *parent, boo
                                twipsToPixelsY(this, kButtonHeight));
         connect(b.control, &QPushButton::clicked, this, [this, click = b.click] { (m_logic.*click)(); });
     }
+    // The marked cells go nowhere without a requester.
+    GenerateGraph->setEnabled(requester != nullptr);
+    HighLightOnMap->setEnabled(requester != nullptr);
 
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);

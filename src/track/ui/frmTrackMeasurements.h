@@ -21,7 +21,8 @@ class frmTrackMeasurements : public QWidget, public ManagedWindow, private track
     Q_OBJECT
 public:
     // keepSelections: opened by an analysis file, whose marked cells are
-    // already in the store.
+    // already in the store. requester: where Graph and Highlight send the
+    // marked cells; without one both buttons are disabled.
     explicit frmTrackMeasurements(AppContext &ctx, QWidget *parent = nullptr, bool keepSelections = false,
                                   track::GraphRequester *requester = nullptr);
     ~frmTrackMeasurements() override;
