@@ -58,9 +58,10 @@ double passFrom(const std::vector<double> &passes, double from)
 } // namespace
 
 // The lap and sector times of a processed synthetic run: one row per lap
-// between passes of the automatic lap marker, each within 0.05 s of the
+// between passes of the automatic lap marker, each within 0.02 s of the
 // simulated car's own time between two passes of that marker's line, and
-// each sector's time likewise between the passes of its markers.
+// each sector's time likewise (within 0.025 s) between the passes of its
+// markers.
 TEST(FrmLapAndSectorTimesWindow, ShowsEveryLapAndSectorOfASyntheticRunAsTheCarDroveThem)
 {
     ensureApplication();
@@ -90,7 +91,7 @@ TEST(FrmLapAndSectorTimesWindow, ShowsEveryLapAndSectorOfASyntheticRunAsTheCarDr
     for (int k = 1; k <= laps; ++k) {
         SCOPED_TRACE("lap " + std::to_string(k));
         const double truth = lapPasses[size_t(k)] - lapPasses[size_t(k - 1)];
-        EXPECT_NEAR(lapSeconds(grid.text(1 + k, 0), k), truth, 0.05) << grid.text(1 + k, 0).toStdString();
+        EXPECT_NEAR(lapSeconds(grid.text(1 + k, 0), k), truth, 0.02) << grid.text(1 + k, 0).toStdString();
         double total = 0;
         for (int i = 90; i < 90 + sectors; ++i) {
             const MeasurementDef &d = ctx.store.MeasurementDefs[size_t(i)];
@@ -101,10 +102,13 @@ TEST(FrmLapAndSectorTimesWindow, ShowsEveryLapAndSectorOfASyntheticRunAsTheCarDr
             ASSERT_GT(from, 0);
             ASSERT_GT(to, 0);
             const QString cell = grid.text(1 + k, i);
-            EXPECT_NEAR(cell.toDouble(), to - from, 0.05) << d.Kind.toStdString() << ": " << cell.toStdString();
+            // A sector ends where the map's path, not the car's, crosses a
+            // marker: half a metre along the track at the second marker here,
+            // 0.016 s at 31 m/s, beside the 0.01 s of a row.
+            EXPECT_NEAR(cell.toDouble(), to - from, 0.025) << d.Kind.toStdString() << ": " << cell.toStdString();
             total += cell.toDouble();
         }
-        EXPECT_NEAR(total, truth, 0.1);
+        EXPECT_NEAR(total, truth, 0.02);
     }
 
     // Closing keeps the place for next time and unregisters the window.
