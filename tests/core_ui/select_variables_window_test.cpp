@@ -68,3 +68,18 @@ TEST(frmSetActiveVariables, OkThenOkInTheQuestionStoresAndReprocesses)
     EXPECT_TRUE(ctx.vars.active(ch::Gear));
     EXPECT_EQ(reprocessed, 1);
 }
+
+// Enter in the list presses OK.
+TEST(frmSetActiveVariables, EnterPressesOk)
+{
+    ensureApplication();
+    TestContext t(Family::TK40);
+    AppContext &ctx = t.ctx();
+    SetAvailableVars(ctx);
+    frmSetActiveVariables w(ctx);
+    w.show();
+    w.VarListBox->findItems("Gear [-]", Qt::MatchExactly)[0]->setSelected(true);
+    pressEnter(w.VarListBox);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(GetConfig(ctx, ctx.paths.AnalysisCfgPath, "Gear [-]"), -1);
+}

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -40,4 +41,15 @@ inline void pressWhenAsked(QMessageBox::StandardButton button)
             if (QAbstractButton *b = box->button(button))
                 b->click();
     });
+}
+
+// Enter pressed in a control, as the keyboard sends it: to the control,
+// and on to its dialog when the control has no use for it.
+inline void pressEnter(QWidget *control)
+{
+    control->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(control, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(control, &release);
 }
