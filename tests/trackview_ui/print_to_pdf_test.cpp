@@ -22,10 +22,12 @@
 
 namespace {
 
-// What a PDF file says about itself: its pages and its title.
+// What a PDF file says about itself: its pages, the first page's size in
+// points and its title.
 struct PdfFacts {
     bool exists = false;
     int pages = 0;
+    QSizeF page;
     QString title;
 };
 
@@ -39,6 +41,9 @@ PdfFacts readPdf(const QString &path)
     f.exists = bytes.startsWith("%PDF");
     f.pages = static_cast<int>(
         QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))));
+    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)"));
+    if (const QRegularExpressionMatch m = box.match(QString::fromLatin1(bytes)); m.hasMatch())
+        f.page = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
     // The title as UTF-16 with its byte-order mark, between parentheses.
     const qsizetype at = bytes.indexOf("/Title");
     if (at >= 0) {
@@ -108,12 +113,15 @@ protected:
 
 } // namespace
 
+// With no orientation stored, the page is landscape, as Printer Setup shows
+// it, from the first print on.
 TEST_F(PrintToPdf, Graph)
 {
     const PdfFacts pdf = printNew("mnuGraphXYplot", "graph");
     EXPECT_TRUE(pdf.exists);
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_EQ(pdf.title, "Graph 1");
+    EXPECT_GT(pdf.page.width(), pdf.page.height()) << pdf.page.width() << " x " << pdf.page.height();
 }
 
 TEST_F(PrintToPdf, BarChart)
