@@ -142,6 +142,45 @@ TEST_F(TrackMapWindowTest, OpensFromItsMenuItemDrawsItsSlotsAndCloses)
 // A marker drawn across the track with the mouse and named in the dialog
 // gets each run's crossings; a press at its end in delete mode, answered
 // Yes, removes it.
+// The slot count box, its arrows and a jump box act when the user leaves
+// them for another control; a menu or drop-down opening over them, or
+// another program taking the keyboard, leaves them as they are.
+TEST_F(TrackMapWindowTest, LeavingABoxActsOnlyForAnotherControl)
+{
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    trackview::TrackMap &m = w->trackMap();
+    const auto leave = [](QWidget *box, Qt::FocusReason why) {
+        QFocusEvent out(QEvent::FocusOut, why);
+        QApplication::sendEvent(box, &out);
+    };
+    QWidget *arrow = w->SimAnisUpDown->findChildren<QToolButton *>().at(0);
+    w->TrackTab->setCurrentIndex(trackview::TabOptions);
+    int shown = 1;
+    for (QWidget *box : {static_cast<QWidget *>(w->RunsDisplayed), arrow}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ++shown;
+        w->RunsDisplayed->setText(QString::number(shown));
+        emit w->RunsDisplayed->textEdited(QString::number(shown));
+        for (const Qt::FocusReason away : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason})
+            leave(box, away);
+        EXPECT_EQ(m.RunSlotCount, shown - 1);
+        leave(box, Qt::TabFocusReason);
+        EXPECT_EQ(m.RunSlotCount, shown);
+    }
+
+    w->TrackTab->setCurrentIndex(trackview::TabMap);
+    QLineEdit *jump = w->SlotRows[0].JumpToTime;
+    ASSERT_NE(jump, nullptr);
+    jump->setText("99999");
+    emit jump->textEdited("99999");
+    for (const Qt::FocusReason away : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason})
+        leave(jump, away);
+    EXPECT_EQ(jump->text(), "99999");
+    leave(jump, Qt::MouseFocusReason);
+    EXPECT_NE(jump->text(), "99999") << "held within the run's times";
+}
+
 TEST_F(TrackMapWindowTest, AUserAddsAndDeletesAMarkerWithTheMouse)
 {
     frmTrackMap *w = open();

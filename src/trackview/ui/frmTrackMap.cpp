@@ -28,6 +28,21 @@
 
 using trackview::TrackMap;
 
+namespace {
+
+// The focus went to another control of the window. Focus taken by a menu
+// or drop-down opening over the control, or by another window or program,
+// comes back to it: the control has not been left.
+bool focusLeftControl(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason why = static_cast<const QFocusEvent *>(event)->reason();
+    return why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason;
+}
+
+} // namespace
+
 UpDownArrows::UpDownArrows(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
@@ -47,7 +62,7 @@ UpDownArrows::UpDownArrows(QWidget *parent) : QWidget(parent)
 
 bool UpDownArrows::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut)
+    if (focusLeftControl(event))
         emit focusLeft();
     return QWidget::eventFilter(watched, event);
 }
@@ -458,9 +473,9 @@ bool frmTrackMap::eventFilter(QObject *watched, QEvent *event)
             act([](TrackMap &m) { m.Map_DblClick(); });
         return true;
     }
-    if (watched == static_cast<QObject *>(RunsDisplayed) && event->type() == QEvent::FocusOut)
+    if (watched == static_cast<QObject *>(RunsDisplayed) && focusLeftControl(event))
         act([](TrackMap &m) { m.RunsDisplayed_LostFocus(); });
-    if (event->type() == QEvent::FocusOut && watched->objectName() == QLatin1String("JumpToTime")) {
+    if (focusLeftControl(event) && watched->objectName() == QLatin1String("JumpToTime")) {
         const int element = watched->property("element").toInt();
         act([element](TrackMap &m) { m.JumpToTime_LostFocus(element); });
     }
