@@ -2,6 +2,9 @@
 
 #include "core/Lookups.h"
 #include "core/Refresh.h"
+#include "core/Startup.h"
+#include "core/ui/QtStartup.h"
+#include "core/ui/ScreenTwips.h"
 #include "core/ui/QtServices.h"
 #include "core/ui/frmMain.h"
 #include "runfiles/AnalysisFile.h"
@@ -367,4 +370,96 @@ TEST(TableWindowsInTheMainWindow, GraphButtonsNeedAGraphRequester)
         main.mdiArea()->closeAllSubWindows();
         QApplication::processEvents();
     }
+}
+
+namespace {
+
+// The height that shows a table's header row and its first two rows.
+int headerAndTwoRows(const TableGridView *grid)
+{
+    return grid->horizontalHeader()->height() + grid->rowHeight(0) + grid->rowHeight(1);
+}
+
+} // namespace
+
+// A table window opens at its designed size, and Window > Cascade never
+// makes one smaller than its header and first rows; the lap window keeps
+// that size for next time.
+TEST(TableWindowsInTheMainWindow, CascadeKeepsTheTablesHeaderAndFirstRows)
+{
+    ensureApplication();
+    SyntheticLaps s(2);
+    s.load();
+    AppContext &ctx = s.ctx();
+    const int lap = CheckForLapMarker(ctx);
+    ASSERT_GT(lap, 0);
+    const QString lapName = ctx.store.TrackMarkers[size_t(lap)].Name;
+    ctx.store.MeasurementDefs[1] = {"Maximum of", ctx.vars.entry(ch::SpeedKph).Name, lapName, lapName};
+    MainWindowParts parts;
+    addTrackWindows(parts);
+    frmMain main(ctx, parts);
+    main.load();
+    main.resize(1200, 900);
+    main.show();
+    main.click("Table");
+    main.click("MnuLapSectorTimes");
+    QApplication::processEvents();
+    auto *table = dynamic_cast<frmTrackMeasurements *>(ctx.windows.loaded("frmTrackMeasurements"));
+    auto *times = dynamic_cast<FrmLapAndSectorTimes *>(ctx.windows.loaded("FrmLapAndSectorTimes"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(times, nullptr);
+    EXPECT_NEAR(table->width(), table->BPGrid->toPixelsX(9270), 2);
+    EXPECT_NEAR(table->height(), table->BPGrid->toPixelsY(5385), 2);
+
+    main.click("mnuWindowCascade");
+    QApplication::processEvents();
+    EXPECT_GE(table->BPGrid->height(), headerAndTwoRows(table->BPGrid));
+    EXPECT_GE(times->LapAndSectorsGrid->height(), headerAndTwoRows(times->LapAndSectorsGrid));
+    EXPECT_GT(times->LapAndSectorsGrid->width(), times->CmdGenerateGraph->width());
+
+    // Closed and opened again: as tall as it was.
+    const int height = times->height();
+    trackui::frameOf(times)->close();
+    QApplication::processEvents();
+    EXPECT_GE(readLapSectorTimesPlace(ctx).height, pixelsToTwipsY(&main, height));
+    main.click("MnuLapSectorTimes");
+    QApplication::processEvents();
+    times = dynamic_cast<FrmLapAndSectorTimes *>(ctx.windows.loaded("FrmLapAndSectorTimes"));
+    ASSERT_NE(times, nullptr);
+    EXPECT_GE(times->LapAndSectorsGrid->height(), headerAndTwoRows(times->LapAndSectorsGrid));
+    main.mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+}
+
+// The lap window open at the last shut-down comes back at start-up, before
+// the analysis file named on the command line loads, and shows its laps.
+TEST(FrmLapAndSectorTimesWindow, ReopenedAtStartUpShowsTheCommandLineFile)
+{
+    ensureApplication();
+    SyntheticLaps s;
+    s.load();
+    AppContext &ctx = s.ctx();
+    ASSERT_GT(CheckForLapMarker(ctx), 0);
+    installAnalysisFileHooks(ctx);
+    const QString file = s.t.root() + "/analysis.run";
+    ASSERT_TRUE(SaveAllDataToFile(ctx, file));
+    ClearCurrentRun(ctx, true);
+    SetConfig(ctx, ctx.paths.AnalysisCfgPath, "ShowLapSectorTimes", 1);
+    s.t.write("BuildOptions.cfg", "0,0,0");
+    s.t.write("VelmoraHelp.chm", "ITSF");
+    QFile marker(ctx.paths.FirstRunMarkerPath);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    s.t.services().clock.stepPerRead = 0.05; // the banner's pause ends
+
+    MainWindowParts parts;
+    addTrackWindows(parts);
+    QtStartupWindows windows(ctx, parts);
+    ASSERT_TRUE(Main(ctx, s.t.programFolder(), "<f:" + file + ">", windows));
+    ASSERT_EQ(ctx.store.NumRuns, 1) << s.t.prompts().shown.join('\n').toStdString();
+    auto *times = dynamic_cast<FrmLapAndSectorTimes *>(ctx.windows.loaded("FrmLapAndSectorTimes"));
+    ASSERT_NE(times, nullptr);
+    EXPECT_TRUE(times->grid().text(2, 0).startsWith("Lap 1, ")) << times->grid().text(2, 0).toStdString();
+    windows.mainWindow()->mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
 }

@@ -37,6 +37,11 @@ public:
     void refresh() override { Update_Table(); }
     void closeWindow() override;
 
+    // The default size; at least the label column and a sector column
+    // across, and the header and the first two rows down.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

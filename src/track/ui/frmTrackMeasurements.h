@@ -38,6 +38,11 @@ public:
     QLabel *GenGraphsLbl = nullptr;
     QMenu *mnuResults = nullptr;
 
+    // The designed size; at least the buttons across, and the buttons, the
+    // header and the first two rows down.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // ManagedWindow
     void refresh() override { m_logic.ReprocessStats_Click(); }
     void closeWindow() override;
