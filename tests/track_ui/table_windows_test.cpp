@@ -48,6 +48,18 @@ double lapSeconds(const QString &label, int lap)
     return m.captured(2).toDouble();
 }
 
+// Measurement 1: the top speed of each lap. The lap marker's name, empty
+// when the run has no lap marker.
+QString measureTopSpeedPerLap(AppContext &ctx)
+{
+    const int lap = CheckForLapMarker(ctx);
+    if (lap <= 0)
+        return {};
+    const QString lapName = ctx.store.TrackMarkers[size_t(lap)].Name;
+    ctx.store.MeasurementDefs[1] = {"Maximum of", ctx.vars.entry(ch::SpeedKph).Name, lapName, lapName};
+    return lapName;
+}
+
 // The first pass at or after a moment (less a little, for a marker the car
 // passes at the same moment as another); -1 when there is none.
 double passFrom(const std::vector<double> &passes, double from)
@@ -158,10 +170,8 @@ TEST(frmTrackMeasurementsWindow, OpensOnASyntheticRunAndRebuildsThroughTheRefres
     SyntheticLaps s(2);
     s.load();
     AppContext &ctx = s.ctx();
-    const int lap = CheckForLapMarker(ctx);
-    ASSERT_GT(lap, 0);
-    const QString lapName = ctx.store.TrackMarkers[size_t(lap)].Name;
-    ctx.store.MeasurementDefs[1] = {"Maximum of", ctx.vars.entry(ch::SpeedKph).Name, lapName, lapName};
+    const QString lapName = measureTopSpeedPerLap(ctx);
+    ASSERT_FALSE(lapName.isEmpty());
 
     frmTrackMeasurements w(ctx);
     EXPECT_EQ(w.windowTitle(), "Measurements");
@@ -391,10 +401,7 @@ TEST(TableWindowsInTheMainWindow, CascadeKeepsTheTablesHeaderAndFirstRows)
     SyntheticLaps s(2);
     s.load();
     AppContext &ctx = s.ctx();
-    const int lap = CheckForLapMarker(ctx);
-    ASSERT_GT(lap, 0);
-    const QString lapName = ctx.store.TrackMarkers[size_t(lap)].Name;
-    ctx.store.MeasurementDefs[1] = {"Maximum of", ctx.vars.entry(ch::SpeedKph).Name, lapName, lapName};
+    ASSERT_FALSE(measureTopSpeedPerLap(ctx).isEmpty());
     MainWindowParts parts;
     addTrackWindows(parts);
     frmMain main(ctx, parts);
