@@ -329,8 +329,41 @@ void frmTrackMap::placeControls(const trackview::TrackMapLayout &l)
     Map->setGeometry(below(px(l.Map), 2));
     AnimationControl->setGeometry(px(l.AnimationControl));
     ViewButtonsFrame->move(std::max(Map->width() - ViewButtonsFrame->width(), 0), 0);
-    ScaleFrame->move(0, std::max(Map->height() - ScaleFrame->height(), 0));
+    placeScaleFrame();
     OptionsScreenFrame->raise();
+}
+
+void frmTrackMap::placeScaleFrame()
+{
+    // The bottom left corner while it hides nothing; otherwise, of it, the
+    // bottom right and the top left (the view buttons hold the top right),
+    // the one hiding the fewest pixels of the path, markers and labels.
+    const QImage &picture = Map->persistentImage();
+    const QSize box = ScaleFrame->size();
+    const int right = std::max(Map->width() - box.width(), 0), bottom = std::max(Map->height() - box.height(), 0);
+    const uint32_t ground = Map->surface().BackColor;
+    const QRgb blank = qRgb(int(ground & 0xFF), int((ground >> 8) & 0xFF), int((ground >> 16) & 0xFF)) & 0xFFFFFF;
+    const auto hidden = [&](QPoint at) {
+        const QRect under = QRect(at, box).intersected(picture.rect());
+        int n = 0;
+        for (int y = under.top(); y <= under.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = under.left(); x <= under.right(); ++x)
+                n += (line[x] & 0xFFFFFF) != blank ? 1 : 0;
+        }
+        return n;
+    };
+    QPoint place(0, bottom);
+    int least = picture.depth() == 32 ? hidden(place) : 0;
+    for (const QPoint other : {QPoint(right, bottom), QPoint(0, 0)}) {
+        if (least == 0)
+            break;
+        if (const int n = hidden(other); n < least) {
+            least = n;
+            place = other;
+        }
+    }
+    ScaleFrame->move(place);
 }
 
 void frmTrackMap::showState()
@@ -369,6 +402,7 @@ void frmTrackMap::showState()
     ScaleLabel->setText(m.ScaleLabel);
     ScaleMin->setText(m.ScaleMin);
     ScaleMax->setText(m.ScaleMax);
+    placeScaleFrame(); // over the picture ReDraw left
     HScroll->setValue(m.HScrollValue);
     VScroll->setValue(m.VScrollValue);
 }
