@@ -168,6 +168,9 @@ bool Main(AppContext &ctx, const QString &programFolder, const QString &commandL
             ctx.DebugLog(QStringLiteral("System initialised... now autoload the file"));
             if (ctx.hooks.LoadDataFromFile)
                 ctx.hooks.LoadDataFromFile(ctx, ctx.AutoloadFile);
+            // As after File > Load Run Data: the windows reopened with the
+            // main window (the lap and sector times) show what was loaded.
+            CheckInternalDataStillValid(ctx);
         } else {
             ctx.DebugLog(QStringLiteral("System initialised... hand over to the GUI"));
         }

@@ -291,13 +291,21 @@ void preparePrinter(const AppContext &ctx, PrinterBackend &printer, bool printAl
     const int32_t tray = printerKey(ctx, QStringLiteral("Tray"));
     if (printAll ? tray > -50 : in(tray, 1, 14))
         printer.setPaperSource(tray);
-    const int32_t quality = printerKey(ctx, QStringLiteral("Quality"));
+    // Quality, colour and orientation always have a setting: a key never
+    // stored (read as 0, which is no code of theirs) prints as the printer
+    // settings dialog shows it, high quality in colour on landscape paper,
+    // not as the printer happened to be.
+    const auto stored = [&](const char *key, int32_t otherwise) {
+        const int32_t v = printerKey(ctx, QString::fromLatin1(key));
+        return v == 0 ? otherwise : v;
+    };
+    const int32_t quality = stored("Quality", -4);
     if (printAll || in(quality, -4, -1))
         printer.setPrintQuality(quality);
-    const int32_t colour = printerKey(ctx, QStringLiteral("Colour"));
+    const int32_t colour = stored("Colour", 2);
     if (printAll || in(colour, 1, 2))
         printer.setColourMode(colour);
-    const int32_t orientation = printerKey(ctx, QStringLiteral("Orientation"));
+    const int32_t orientation = stored("Orientation", 2);
     if (printAll || in(orientation, 1, 2))
         printer.setOrientation(orientation);
 }

@@ -43,7 +43,8 @@ int32_t copiesToPrint(const AppContext &ctx);
 // code lies in the range the dialog's codes come from; Print All applies
 // paper size and source above -50 and the rest always, the printer passing
 // over the codes it has no setting for. The printer is selected by its
-// index when the list has it, else the one in use stays.
+// index when the list has it, else the one in use stays. Quality, colour and
+// orientation never stored take the dialog's choice: -4, 2 and 2.
 void preparePrinter(const AppContext &ctx, PrinterBackend &printer, bool printAll);
 // The line at the top of every page: the program, ", Generated on ", the
 // date, ", " and the time in the user's short formats.

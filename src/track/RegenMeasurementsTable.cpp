@@ -7,6 +7,8 @@
 #include "track/SectorsAndLaps.h"
 #include "core/TableGrid.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -69,7 +71,13 @@ int32_t stretchEnd(const Crossings &E, int32_t start)
 // empty: FormToSD refuses it, and the refusal would end the whole rebuild.
 QString cellText(float value) { return std::isfinite(value) ? kv::FormToSD(value, 4) : QString(); }
 
-QString lapDuration(float seconds) { return QString::number(double(seconds), 'f', 2) + QLatin1Char('s'); }
+// The lap's time in the user's own number format, "62.41s" or "62,41s".
+QString lapDuration(float seconds)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(double(seconds), 'f', 2) + QLatin1Char('s');
+}
 
 class Engine {
 public:

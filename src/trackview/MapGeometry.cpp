@@ -127,10 +127,36 @@ void centreFromHScroll(MapView &view, int32_t value) { view.MapCentreX = static_
 
 void centreFromVScroll(MapView &view, int32_t value) { view.MapCentreY = static_cast<float>(value) * -10; }
 
-void followMapSize(MapView &view, float oldWidth, float oldHeight, float newWidth, float newHeight)
+void followMapSize(MapView &view, const TrackLimits &l, float oldWidth, float oldHeight, float newWidth,
+                   float newHeight)
 {
-    if (oldWidth > 0 && oldHeight > 0 && newWidth > 0 && newHeight > 0)
-        view.ViewScale = (oldWidth + oldHeight) * view.ViewScale / (newWidth + newHeight);
+    if (oldWidth > 0 && oldHeight > 0 && newWidth > 0 && newHeight > 0) {
+        // In the view's rotated frame: what the map showed, and the box
+        // round the track's extent.
+        const double cx = view.MapCentreX, cy = view.MapCentreY;
+        const double halfW = 0.5 * oldWidth * view.ViewScale, halfH = 0.5 * oldHeight * view.ViewScale;
+        const double c = std::cos(double(view.MapRotation)), s = std::sin(double(view.MapRotation));
+        double uLo = 1e300, uHi = -1e300, vLo = 1e300, vHi = -1e300;
+        for (const double x : {double(l.TrackXMin), double(l.TrackXMax)})
+            for (const double y : {double(l.TrackYMin), double(l.TrackYMax)}) {
+                uLo = std::min(uLo, x * c + y * s);
+                uHi = std::max(uHi, x * c + y * s);
+                vLo = std::min(vLo, -x * s + y * c);
+                vHi = std::max(vHi, -x * s + y * c);
+            }
+        // The track's part of what showed; all of what showed when that
+        // holds no track.
+        double left = std::max(cx - halfW, uLo), right = std::min(cx + halfW, uHi);
+        double bottom = std::max(cy - halfH, vLo), top = std::min(cy + halfH, vHi);
+        if (left > right || bottom > top) {
+            left = cx - halfW;
+            right = cx + halfW;
+            bottom = cy - halfH;
+            top = cy + halfH;
+        }
+        const double keepW = 2 * std::max(cx - left, right - cx), keepH = 2 * std::max(cy - bottom, top - cy);
+        view.ViewScale = static_cast<float>(std::max(keepW / newWidth, keepH / newHeight));
+    }
     view.ViewScale = clipViewScale(view.ViewScale);
 }
 

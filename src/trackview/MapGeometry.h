@@ -87,10 +87,13 @@ int32_t vScrollValue(const MapView &view);
 void centreFromHScroll(MapView &view, int32_t value);
 void centreFromVScroll(MapView &view, int32_t value);
 
-// The scale follows a change of the map's size, so the picture keeps its
-// size relative to the map: scale times (old width + height) / (new width
-// + height). Nothing changes while either size is nothing.
-void followMapSize(MapView &view, float oldWidth, float oldHeight, float newWidth, float newHeight);
+// The scale follows a change of the map's size: the part of the track the
+// map showed (the whole track when it all showed) stays in view about the
+// same centre, as large as the new size lets it be, its wider side relative
+// to the map filling the map. A map that showed none of the track keeps
+// what it showed in view. Nothing changes while either size is nothing.
+void followMapSize(MapView &view, const TrackLimits &limits, float oldWidth, float oldHeight, float newWidth,
+                   float newHeight);
 
 // The scale bar for a scale: its length in metres (1, 2 or 5 times a power of
 // ten, 10 m to 5000 m on the screen) and in twips.

@@ -535,12 +535,12 @@ void TrackMap::Form_Resize()
     trapErrors(m_ctx, "Form_Resize", [&] {
         m_ctx.DebugLog(QStringLiteral("track map resized event"));
         // The scale follows the map from its size before this layout to its
-        // size after it, so the picture keeps its size relative to the map.
+        // size after it, keeping in view what of the track it showed.
         const draw::DrawSurface &map = m_view.map();
         const float oldWidth = map.ScaleWidth, oldHeight = map.ScaleHeight;
         m_view.placeControls(layoutTrackMap(m_view.innerWidth(), m_view.innerHeight(), PlaybackPanelHeight));
         const draw::DrawSurface &placed = m_view.map();
-        followMapSize(View, oldWidth, oldHeight, placed.ScaleWidth, placed.ScaleHeight);
+        followMapSize(View, limits, oldWidth, oldHeight, placed.ScaleWidth, placed.ScaleHeight);
         ReDraw();
         UpdateRunAnimation();
     });

@@ -124,6 +124,16 @@ TEST(frmMain, ItemsWithNothingBehindThemAreDisabled)
         EXPECT_EQ(built.item("mnuLoggerDownload")->isEnabled(), enabled) << familyPrefix(family).toStdString();
     }
 
+    // Define User Graph needs the user graphs' store.
+    EXPECT_FALSE(main.item("mnuAddUserGraph")->isEnabled());
+    {
+        TestContext b;
+        b.ctx().hooks.AddUserGraph = [](AppContext &, int32_t, int32_t) {};
+        frmMain withStore(b.ctx(), withGraphs());
+        withStore.load();
+        EXPECT_TRUE(withStore.item("mnuAddUserGraph")->isEnabled());
+    }
+
     // Enabling an item asks for it; it still needs something behind it.
     main.changeControl("mnuTrackMap", -1, ControlChange::Enable);
     EXPECT_FALSE(main.item("mnuTrackMap")->isEnabled());

@@ -1,6 +1,8 @@
 #include "core/ChannelTable.h"
 #include "core/ConfigFiles.h"
+#include "core/ui/QtServices.h"
 #include "core/ui/frmSetActiveVariables.h"
+#include "support/ModalDialogs.h"
 #include "support/TestApplication.h"
 #include "support/TestContext.h"
 
@@ -33,4 +35,51 @@ TEST(frmSetActiveVariables, OpensWithTheTablesChoiceAndStoresTheListOnOk)
     EXPECT_EQ(GetConfig(ctx, ctx.paths.AnalysisCfgPath, "Position X [m]"), -1);
     EXPECT_TRUE(ctx.vars.active(ch::PositionY));
     EXPECT_FALSE(ctx.vars.active(ch::Gear));
+}
+
+// With a run loaded, OK asks whether to reprocess; OK in the real question
+// stores the choice and reprocesses the runs.
+TEST(frmSetActiveVariables, OkThenOkInTheQuestionStoresAndReprocesses)
+{
+    ensureApplication();
+    QtPrompts prompts;
+    TestContext t(prompts, Family::TK40);
+    AppContext &ctx = t.ctx();
+    SetAvailableVars(ctx);
+    ctx.store.NumRuns = 1;
+    int reprocessed = 0;
+    ctx.hooks.ReprocessAllRuns = [&](AppContext &) { ++reprocessed; };
+    frmSetActiveVariables w(ctx);
+    w.show();
+    w.VarListBox->findItems("Gear [-]", Qt::MatchExactly)[0]->setSelected(true);
+
+    QString asked;
+    whenModalShows([&](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        ASSERT_NE(box, nullptr);
+        asked = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    w.Okay->click();
+
+    EXPECT_TRUE(asked.startsWith("To change the variables available")) << asked.toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(GetConfig(ctx, ctx.paths.AnalysisCfgPath, "Gear [-]"), -1);
+    EXPECT_TRUE(ctx.vars.active(ch::Gear));
+    EXPECT_EQ(reprocessed, 1);
+}
+
+// Enter in the list presses OK.
+TEST(frmSetActiveVariables, EnterPressesOk)
+{
+    ensureApplication();
+    TestContext t(Family::TK40);
+    AppContext &ctx = t.ctx();
+    SetAvailableVars(ctx);
+    frmSetActiveVariables w(ctx);
+    w.show();
+    w.VarListBox->findItems("Gear [-]", Qt::MatchExactly)[0]->setSelected(true);
+    pressEnter(w.VarListBox);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(GetConfig(ctx, ctx.paths.AnalysisCfgPath, "Gear [-]"), -1);
 }

@@ -131,11 +131,14 @@ TEST_F(PrintCommands, PreparationPerKey)
         {"Tray", -50, {}, {}},
         {"Quality", -4, {"quality -4"}, {"quality -4"}},
         {"Quality", -5, {}, {"quality -5"}},
-        {"Quality", 0, {}, {"quality 0"}},
+        {"Quality", 0, {"quality -4"}, {"quality -4"}}, // 0: never stored; as the dialog shows it
+        {"Quality", -1e6f, {"quality -4"}, {"quality -4"}},
         {"Colour", 2, {"colour 2"}, {"colour 2"}},
         {"Colour", 3, {}, {"colour 3"}},
+        {"Colour", -1e6f, {"colour 2"}, {"colour 2"}},
         {"Orientation", 1, {"orientation 1"}, {"orientation 1"}},
         {"Orientation", -100, {}, {"orientation -100"}},
+        {"Orientation", -1e6f, {"orientation 2"}, {"orientation 2"}},
     };
     const QStringList others{"Printer", "Paper", "Tray", "Quality", "Colour", "Orientation"};
     for (const Case &c : cases) {

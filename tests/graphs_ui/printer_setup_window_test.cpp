@@ -1,6 +1,7 @@
 #include "../graphs/FakePrinter.h"
 #include "core/ConfigFiles.h"
 #include "graphs/ui/frmPrinterSetup.h"
+#include "support/ModalDialogs.h"
 #include "support/TestApplication.h"
 #include "support/TestContext.h"
 
@@ -91,4 +92,14 @@ TEST_F(PrinterSetupWindow, CancelCloseAndOk)
     EXPECT_EQ(get("Copies"), 3);
     EXPECT_EQ(get("Printer"), 1);
     EXPECT_EQ(get("Paper"), 9);
+}
+
+// Enter in the copies box presses OK.
+TEST_F(PrinterSetupWindow, EnterPressesOk)
+{
+    dialog->NumCopies->setText("4");
+    pressEnter(dialog->NumCopies);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(get("Copies"), 4);
 }

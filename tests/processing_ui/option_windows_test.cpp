@@ -2,11 +2,13 @@
 #include "core/ConfigFiles.h"
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
+#include "support/ModalDialogs.h"
 #include "support/TestApplication.h"
 #include "support/TestContext.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -81,4 +83,42 @@ TEST(frmAnalysisOptions, OpensWithTheChannelsEditsAndClosesOnOk)
     EXPECT_EQ(GetConfig(ctx, ctx.paths.AnalysisCfgPath, "HPCorrection"), 3);
     EXPECT_EQ(t.prompts().texts(),
               (QStringList{"You will have to re-process the runs to make use of any changes you made"}));
+}
+
+// Enter presses OK in both option dialogs; in the filter grid's editor it
+// only ends the edit.
+TEST(OptionDialogs, EnterPressesOk)
+{
+    ensureApplication();
+    {
+        TestContext t(Family::TK40);
+        AppContext &ctx = t.ctx();
+        frmCarOptions w(ctx);
+        w.show();
+        w.CarMass->setText("1200");
+        emit w.CarMass->textEdited("1200");
+        pressEnter(w.CarMass);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(GetConfig(ctx, ctx.paths.CarCfgPath, "CarMass"), 1200);
+    }
+    TestContext t(Family::TK40);
+    AppContext &ctx = t.ctx();
+    SetAvailableVars(ctx);
+    frmAnalysisOptions w(ctx);
+    w.show();
+    QTableWidget *grid = w.MsGridFilterOptions;
+    grid->setCurrentCell(0, 1);
+    grid->editItem(grid->item(0, 1));
+    const QPointer<QLineEdit> editor = grid->findChild<QLineEdit *>("FilterEditTxtBox");
+    ASSERT_NE(editor, nullptr);
+    editor->setText("3");
+    pressEnter(editor);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(editor.isNull() || !editor->isVisible());
+    EXPECT_EQ(grid->item(0, 1)->text(), "3");
+    w.HPCorrectionDIN->setChecked(true);
+    pressEnter(w.HPCorrectionDIN);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(GetConfig(ctx, ctx.paths.AnalysisCfgPath, "RateFilt_Accel Longitudinal [g]"), 3.0f);
 }

@@ -142,6 +142,9 @@ PdfFacts readPdf(const QString &path)
     f.exists = bytes.startsWith("%PDF");
     f.pages = static_cast<int>(
         QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))));
+    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)"));
+    if (const QRegularExpressionMatch m = box.match(QString::fromLatin1(bytes)); m.hasMatch())
+        f.page = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
     // The title as UTF-16 with its byte-order mark, between parentheses.
     const qsizetype at = bytes.indexOf("/Title");
     if (at >= 0) {

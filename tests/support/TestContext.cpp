@@ -3,9 +3,16 @@
 #include <QDir>
 #include <QFile>
 
-TestContext::TestContext(Family family, Vehicle vehicle, bool createConfig)
+TestContext::TestContext(Family family, Vehicle vehicle, bool createConfig) : TestContext(nullptr, family, vehicle, createConfig) {}
+
+TestContext::TestContext(Prompts &prompts, Family family) : TestContext(&prompts, family, Vehicle::Car, true) {}
+
+TestContext::TestContext(Prompts *prompts, Family family, Vehicle vehicle, bool createConfig)
 {
-    m_ctx = std::make_unique<AppContext>(m_services.services());
+    Services services = m_services.services();
+    if (prompts)
+        services.prompts = prompts;
+    m_ctx = std::make_unique<AppContext>(services);
     QDir().mkpath(programFolder() + QStringLiteral("/Configuration"));
     setProgramPaths(m_ctx->paths, programFolder());
     m_ctx->flags.setFamily(family);

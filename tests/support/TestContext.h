@@ -13,6 +13,9 @@ public:
     // family and vehicle of the build; the files of the family's
     // Configuration folder are created empty unless createConfig is false.
     explicit TestContext(Family family = Family::TK40, Vehicle vehicle = Vehicle::Car, bool createConfig = true);
+    // The same with other prompts in place of the scripted ones (the real
+    // message boxes, for a window test that presses their buttons).
+    explicit TestContext(Prompts &prompts, Family family = Family::TK40);
 
     AppContext &ctx() { return *m_ctx; }
     ScriptedServices &services() { return m_services; }
@@ -27,6 +30,8 @@ public:
     QByteArray debugLog() const { return TempDir::read(m_ctx->paths.DebugLogPath); }
 
 private:
+    TestContext(Prompts *prompts, Family family, Vehicle vehicle, bool createConfig);
+
     TempDir m_dir;
     ScriptedServices m_services;
     std::unique_ptr<AppContext> m_ctx;

@@ -52,6 +52,18 @@ TEST(LapSectorTimes, TableOfLapsAndSectors)
     for (int r = 1; r <= 4; ++r)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(w.grid.text(r, k == 0 ? 0 : 89 + k), expected[r - 1][k]) << r << " " << k;
+
+    // A lap's time takes the user's decimal separator, and no thousands
+    // separator however long the lap.
+    setCrossings(w.ctx, 1, "#L", {{0, 1000, 2000, 2900, 3999}});
+    w.ctx.store.RunData.column(w.ctx.vars.column(ch::Time))[w.ctx.store.run(1).RunStart + 3999] = 1234.5f;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    w.logic.Update_Table();
+    QLocale::setDefault(before);
+    EXPECT_EQ(w.grid.text(2, 0), "Lap 1, 10,00s");
+    EXPECT_EQ(w.grid.text(4, 0), "Lap 3, 9,00s (f)");
+    EXPECT_EQ(w.grid.text(5, 0), "Lap 4, 1205,50s");
 }
 
 // Only single cells with text count; marks stay in one column; a sixth

@@ -2,11 +2,17 @@
 
 #include "core/Lookups.h"
 #include "core/Refresh.h"
+#include "core/Startup.h"
+#include "core/ui/QtStartup.h"
+#include "core/ui/ScreenTwips.h"
+#include "core/ui/QtServices.h"
 #include "core/ui/frmMain.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/ViewBlocks.h"
+#include "support/ModalDialogs.h"
 #include "support/TestApplication.h"
 #include "track/CellSelections.h"
+#include "track/RegenMeasurementsTable.h"
 #include "track/SectorsAndLaps.h"
 #include "track/ui/ChildPlacement.h"
 #include "track/ui/FrmLapAndSectorTimes.h"
@@ -42,6 +48,18 @@ double lapSeconds(const QString &label, int lap)
     return m.captured(2).toDouble();
 }
 
+// Measurement 1: the top speed of each lap. The lap marker's name, empty
+// when the run has no lap marker.
+QString measureTopSpeedPerLap(AppContext &ctx)
+{
+    const int lap = CheckForLapMarker(ctx);
+    if (lap <= 0)
+        return {};
+    const QString lapName = ctx.store.TrackMarkers[size_t(lap)].Name;
+    ctx.store.MeasurementDefs[1] = {"Maximum of", ctx.vars.entry(ch::SpeedKph).Name, lapName, lapName};
+    return lapName;
+}
+
 // The first pass at or after a moment (less a little, for a marker the car
 // passes at the same moment as another); -1 when there is none.
 double passFrom(const std::vector<double> &passes, double from)
@@ -55,9 +73,10 @@ double passFrom(const std::vector<double> &passes, double from)
 } // namespace
 
 // The lap and sector times of a processed synthetic run: one row per lap
-// between passes of the automatic lap marker, each within 0.05 s of the
+// between passes of the automatic lap marker, each within 0.02 s of the
 // simulated car's own time between two passes of that marker's line, and
-// each sector's time likewise between the passes of its markers.
+// each sector's time likewise (within 0.025 s) between the passes of its
+// markers.
 TEST(FrmLapAndSectorTimesWindow, ShowsEveryLapAndSectorOfASyntheticRunAsTheCarDroveThem)
 {
     ensureApplication();
@@ -87,7 +106,7 @@ TEST(FrmLapAndSectorTimesWindow, ShowsEveryLapAndSectorOfASyntheticRunAsTheCarDr
     for (int k = 1; k <= laps; ++k) {
         SCOPED_TRACE("lap " + std::to_string(k));
         const double truth = lapPasses[size_t(k)] - lapPasses[size_t(k - 1)];
-        EXPECT_NEAR(lapSeconds(grid.text(1 + k, 0), k), truth, 0.05) << grid.text(1 + k, 0).toStdString();
+        EXPECT_NEAR(lapSeconds(grid.text(1 + k, 0), k), truth, 0.02) << grid.text(1 + k, 0).toStdString();
         double total = 0;
         for (int i = 90; i < 90 + sectors; ++i) {
             const MeasurementDef &d = ctx.store.MeasurementDefs[size_t(i)];
@@ -98,10 +117,13 @@ TEST(FrmLapAndSectorTimesWindow, ShowsEveryLapAndSectorOfASyntheticRunAsTheCarDr
             ASSERT_GT(from, 0);
             ASSERT_GT(to, 0);
             const QString cell = grid.text(1 + k, i);
-            EXPECT_NEAR(cell.toDouble(), to - from, 0.05) << d.Kind.toStdString() << ": " << cell.toStdString();
+            // A sector ends where the map's path, not the car's, crosses a
+            // marker: half a metre along the track at the second marker here,
+            // 0.016 s at 31 m/s, beside the 0.01 s of a row.
+            EXPECT_NEAR(cell.toDouble(), to - from, 0.025) << d.Kind.toStdString() << ": " << cell.toStdString();
             total += cell.toDouble();
         }
-        EXPECT_NEAR(total, truth, 0.1);
+        EXPECT_NEAR(total, truth, 0.02);
     }
 
     // Closing keeps the place for next time and unregisters the window.
@@ -148,10 +170,8 @@ TEST(frmTrackMeasurementsWindow, OpensOnASyntheticRunAndRebuildsThroughTheRefres
     SyntheticLaps s(2);
     s.load();
     AppContext &ctx = s.ctx();
-    const int lap = CheckForLapMarker(ctx);
-    ASSERT_GT(lap, 0);
-    const QString lapName = ctx.store.TrackMarkers[size_t(lap)].Name;
-    ctx.store.MeasurementDefs[1] = {"Maximum of", ctx.vars.entry(ch::SpeedKph).Name, lapName, lapName};
+    const QString lapName = measureTopSpeedPerLap(ctx);
+    ASSERT_FALSE(lapName.isEmpty());
 
     frmTrackMeasurements w(ctx);
     EXPECT_EQ(w.windowTitle(), "Measurements");
@@ -292,4 +312,161 @@ TEST(frmTrackMeasurementsWindow, HeaderPressOpensTheColumnMenu)
     EXPECT_EQ(shown, "Add New Measurement;Delete Measurement;");
     EXPECT_EQ(ctx.store.MeasurementDefs[2], MeasurementDef{});
     EXPECT_EQ(w.BPGrid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "");
+}
+
+// Clear asks first; OK in the real question clears every measurement,
+// Cancel keeps them.
+TEST(frmTrackMeasurementsWindow, ClearAsksAndOkClears)
+{
+    ensureApplication();
+    QtPrompts prompts;
+    for (const auto &[pressed, cleared] : {std::pair{QMessageBox::Ok, true}, {QMessageBox::Cancel, false}}) {
+        TestContext t(prompts);
+        AppContext &ctx = t.ctx();
+        SetAvailableVars(ctx);
+        const MeasurementDef speed{"Maximum of", ctx.vars.entry(ch::SpeedKph).Name, "A", "B"};
+        ctx.store.MeasurementDefs[1] = speed;
+        ctx.store.MeasurementDefs[7] = speed;
+        frmTrackMeasurements w(ctx);
+        w.show();
+        pressWhenAsked(pressed);
+        w.ClearAllMeasurements->click();
+        EXPECT_EQ(ctx.store.MeasurementDefs[1].Kind.isEmpty(), cleared);
+        EXPECT_EQ(ctx.store.MeasurementDefs[7].Kind.isEmpty(), cleared);
+        EXPECT_EQ(w.BPGrid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty(), cleared);
+    }
+}
+
+// The tables' graph buttons send the marked cells to the graph requester:
+// without one installed they are disabled, with one enabled, whether the
+// window opens from its menu item or from an analysis file.
+TEST(TableWindowsInTheMainWindow, GraphButtonsNeedAGraphRequester)
+{
+    ensureApplication();
+    struct Requester : GraphRequester {
+        void startRequest() override {}
+        int32_t RequestGraph(const CellRequest &) override { return 0; }
+        void showRequestedWindow(int32_t) override {}
+    } requester;
+    for (GraphRequester *installed : {static_cast<GraphRequester *>(nullptr), static_cast<GraphRequester *>(&requester)}) {
+        SCOPED_TRACE(installed ? "with a requester" : "without");
+        const bool enabled = installed != nullptr;
+        TestContext t;
+        AppContext &ctx = t.ctx();
+        SetAvailableVars(ctx);
+        installTrackWindowHooks(ctx, installed);
+        MainWindowParts parts;
+        addTrackWindows(parts, installed);
+        frmMain main(ctx, parts);
+        main.load();
+        main.show();
+        main.click("MnuLapSectorTimes");
+        main.click("Table");
+        auto *lap = dynamic_cast<FrmLapAndSectorTimes *>(ctx.windows.loaded("FrmLapAndSectorTimes"));
+        auto *table = dynamic_cast<frmTrackMeasurements *>(ctx.windows.loaded("frmTrackMeasurements"));
+        ASSERT_NE(lap, nullptr);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(lap->CmdGenerateGraph->isEnabled(), enabled);
+        EXPECT_EQ(table->GenerateGraph->isEnabled(), enabled);
+        EXPECT_EQ(table->HighLightOnMap->isEnabled(), enabled);
+        EXPECT_TRUE(table->ClearSelections->isEnabled());
+
+        table->closeWindow();
+        QApplication::processEvents();
+        auto *fromFile = dynamic_cast<frmTrackMeasurements *>(ctx.hooks.openWindow(ctx, "frmTrackMeasurements", 0));
+        ASSERT_NE(fromFile, nullptr);
+        EXPECT_EQ(fromFile->GenerateGraph->isEnabled(), enabled);
+        EXPECT_EQ(fromFile->HighLightOnMap->isEnabled(), enabled);
+        main.mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+}
+
+namespace {
+
+// The height that shows a table's header row and its first two rows.
+int headerAndTwoRows(const TableGridView *grid)
+{
+    return grid->horizontalHeader()->height() + grid->rowHeight(0) + grid->rowHeight(1);
+}
+
+} // namespace
+
+// A table window opens at its designed size, and Window > Cascade never
+// makes one smaller than its header and first rows; the lap window keeps
+// that size for next time.
+TEST(TableWindowsInTheMainWindow, CascadeKeepsTheTablesHeaderAndFirstRows)
+{
+    ensureApplication();
+    SyntheticLaps s(2);
+    s.load();
+    AppContext &ctx = s.ctx();
+    ASSERT_FALSE(measureTopSpeedPerLap(ctx).isEmpty());
+    MainWindowParts parts;
+    addTrackWindows(parts);
+    frmMain main(ctx, parts);
+    main.load();
+    main.resize(1200, 900);
+    main.show();
+    main.click("Table");
+    main.click("MnuLapSectorTimes");
+    QApplication::processEvents();
+    auto *table = dynamic_cast<frmTrackMeasurements *>(ctx.windows.loaded("frmTrackMeasurements"));
+    auto *times = dynamic_cast<FrmLapAndSectorTimes *>(ctx.windows.loaded("FrmLapAndSectorTimes"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(times, nullptr);
+    EXPECT_NEAR(table->width(), table->BPGrid->toPixelsX(9270), 2);
+    EXPECT_NEAR(table->height(), table->BPGrid->toPixelsY(5385), 2);
+
+    main.click("mnuWindowCascade");
+    QApplication::processEvents();
+    EXPECT_GE(table->BPGrid->height(), headerAndTwoRows(table->BPGrid));
+    EXPECT_GE(times->LapAndSectorsGrid->height(), headerAndTwoRows(times->LapAndSectorsGrid));
+    EXPECT_GT(times->LapAndSectorsGrid->width(), times->CmdGenerateGraph->width());
+
+    // Closed and opened again: as tall as it was.
+    const int height = times->height();
+    trackui::frameOf(times)->close();
+    QApplication::processEvents();
+    EXPECT_GE(readLapSectorTimesPlace(ctx).height, pixelsToTwipsY(&main, height));
+    main.click("MnuLapSectorTimes");
+    QApplication::processEvents();
+    times = dynamic_cast<FrmLapAndSectorTimes *>(ctx.windows.loaded("FrmLapAndSectorTimes"));
+    ASSERT_NE(times, nullptr);
+    EXPECT_GE(times->LapAndSectorsGrid->height(), headerAndTwoRows(times->LapAndSectorsGrid));
+    main.mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+}
+
+// The lap window open at the last shut-down comes back at start-up, before
+// the analysis file named on the command line loads, and shows its laps.
+TEST(FrmLapAndSectorTimesWindow, ReopenedAtStartUpShowsTheCommandLineFile)
+{
+    ensureApplication();
+    SyntheticLaps s;
+    s.load();
+    AppContext &ctx = s.ctx();
+    ASSERT_GT(CheckForLapMarker(ctx), 0);
+    installAnalysisFileHooks(ctx);
+    const QString file = s.t.root() + "/analysis.run";
+    ASSERT_TRUE(SaveAllDataToFile(ctx, file));
+    ClearCurrentRun(ctx, true);
+    SetConfig(ctx, ctx.paths.AnalysisCfgPath, "ShowLapSectorTimes", 1);
+    s.t.write("BuildOptions.cfg", "0,0,0");
+    s.t.write("VelmoraHelp.chm", "ITSF");
+    QFile marker(ctx.paths.FirstRunMarkerPath);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    s.t.services().clock.stepPerRead = 0.05; // the banner's pause ends
+
+    MainWindowParts parts;
+    addTrackWindows(parts);
+    QtStartupWindows windows(ctx, parts);
+    ASSERT_TRUE(Main(ctx, s.t.programFolder(), "<f:" + file + ">", windows));
+    ASSERT_EQ(ctx.store.NumRuns, 1) << s.t.prompts().shown.join('\n').toStdString();
+    auto *times = dynamic_cast<FrmLapAndSectorTimes *>(ctx.windows.loaded("FrmLapAndSectorTimes"));
+    ASSERT_NE(times, nullptr);
+    EXPECT_TRUE(times->grid().text(2, 0).startsWith("Lap 1, ")) << times->grid().text(2, 0).toStdString();
+    windows.mainWindow()->mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
 }

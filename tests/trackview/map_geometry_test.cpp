@@ -159,16 +159,43 @@ TEST(ScrollBars, StandForTheCentreIn10MetreUnits)
     EXPECT_EQ(hScrollValue({1, 0, 25, 0}), 2) << "2.5 rounds half to even";
 }
 
-TEST(FollowMapSize, KeepsThePictureInProportionToTheMap)
+// What of the track the map showed stays in view, its wider side filling
+// the map: a fitted track is fitted again (and back again on the way back),
+// a zoomed view keeps what it showed, never more cut off.
+TEST(FollowMapSize, KeepsWhatTheMapShowedOfTheTrackInView)
 {
-    MapView v{2, 0, 0, 0};
-    followMapSize(v, 8000, 6000, 16000, 12000);
-    EXPECT_FLOAT_EQ(v.ViewScale, 1);
-    followMapSize(v, 0, 6000, 16000, 12000);
-    EXPECT_FLOAT_EQ(v.ViewScale, 1) << "no old size: nothing to follow";
-    MapView big{90, 0, 0, 0};
-    followMapSize(big, 10000, 10000, 1000, 1000);
-    EXPECT_FLOAT_EQ(big.ViewScale, kMaxViewScale);
+    const TrackLimits fitted{-4000, 4000, -3000, 3000}; // 8000 x 6000 m: fills W x H at scale 1
+    const TrackLimits huge{-40000, 40000, -30000, 30000};
+    const TrackLimits elsewhere{50000, 60000, 50000, 60000};
+    const TrackLimits upright{-1000, 1000, -4000, 4000};
+    struct Case {
+        const char *what;
+        MapView view;
+        TrackLimits limits;
+        float oldW, oldH, newW, newH;
+        float scale;
+    } cases[] = {
+        {"wider: the height holds the track", {1, 0, 0, 0}, fitted, W, H, 2 * W, H, 1},
+        {"and back", {1, 0, 0, 0}, fitted, 2 * W, H, W, H, 1},
+        {"taller: the width holds it", {1, 0, 0, 0}, fitted, W, H, W, 3 * H, 1},
+        {"smaller", {1, 0, 0, 0}, fitted, W, H, W / 2, H / 4, 4},
+        {"larger both ways", {1, 0, 0, 0}, fitted, W, H, 2 * W, 3 * H, 0.5f},
+        {"off centre: the far side counts", {1, 0, 1000, 0}, fitted, W, H, W / 2, H, 2},
+        {"zoomed in: what showed", {1, 0, 0, 0}, huge, W, H, 2 * W, H, 1},
+        {"zoomed in, smaller", {1, 0, 0, 0}, huge, W, H, W / 2, H, 2},
+        {"no track in view: what showed", {1, 0, 0, 0}, elsewhere, W, H, W, H / 2, 2},
+        {"turned a quarter", {1, float(kRotationPi / 2), 0, 0}, upright, 8000, 2000, 8000, 4000, 1},
+        {"no old size", {2, 0, 0, 0}, fitted, 0, H, W, H, 2},
+        {"no new size", {2, 0, 0, 0}, fitted, W, H, W, 0, 2},
+        {"held at the largest scale", {90, 0, 0, 0}, huge, 1000, 1000, 100, 100, kMaxViewScale},
+    };
+    for (const Case &c : cases) {
+        MapView v = c.view;
+        followMapSize(v, c.limits, c.oldW, c.oldH, c.newW, c.newH);
+        EXPECT_NEAR(v.ViewScale, c.scale, 1e-4f * c.scale) << c.what;
+        EXPECT_EQ(v.MapCentreX, c.view.MapCentreX) << c.what;
+        EXPECT_EQ(v.MapRotation, c.view.MapRotation) << c.what;
+    }
 }
 
 TEST(ScaleBar, IsOneTwoOrFiveTimesAPowerOfTen)

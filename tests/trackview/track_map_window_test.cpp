@@ -256,21 +256,30 @@ TEST_F(TrackMapWindow, ChannelListsRefillWithTheActiveChannels)
 }
 
 // A resize scales the view by the map's size before and after its own
-// layout, so the picture keeps its size relative to the map at once.
-TEST_F(TrackMapWindow, AResizeKeepsThePictureInProportionToTheMap)
+// layout at once: the fitted track is fitted to the new size, and to the
+// old one again on the way back.
+TEST_F(TrackMapWindow, AResizeKeepsTheFittedTrackFitted)
 {
     threeRuns();
     load();
     const float scale = map->View.ViewScale;
-    const float w0 = view.mapSurface.ScaleWidth, h0 = view.mapSurface.ScaleHeight;
-    view.width += 4000;
-    view.height += 2000;
+    const trackview::TrackLimits &l = map->limits;
+    const float w0 = view.mapSurface.ScaleWidth;
+    view.width += 9000;
+    view.height += 1000;
     map->Form_Resize();
     const float w1 = view.mapSurface.ScaleWidth, h1 = view.mapSurface.ScaleHeight;
-    EXPECT_FLOAT_EQ(w1, w0 + 4000);
-    EXPECT_FLOAT_EQ(map->View.ViewScale, scale * (w0 + h0) / (w1 + h1));
+    EXPECT_FLOAT_EQ(w1, w0 + 9000);
+    EXPECT_FLOAT_EQ(map->View.ViewScale,
+                    std::max((l.TrackXMax - l.TrackXMin) / w1, (l.TrackYMax - l.TrackYMin) / h1));
     map->Form_Resize();
-    EXPECT_FLOAT_EQ(map->View.ViewScale, scale * (w0 + h0) / (w1 + h1)) << "a resize to the same size changes nothing";
+    EXPECT_FLOAT_EQ(map->View.ViewScale,
+                    std::max((l.TrackXMax - l.TrackXMin) / w1, (l.TrackYMax - l.TrackYMin) / h1))
+        << "a resize to the same size changes nothing";
+    view.width -= 9000;
+    view.height -= 1000;
+    map->Form_Resize();
+    EXPECT_FLOAT_EQ(map->View.ViewScale, scale);
 }
 
 TEST_F(TrackMapWindow, ZoomBoxDraggedWithTheMouse)

@@ -74,12 +74,15 @@ protected:
 
 } // namespace
 
+// With no orientation stored, the page is landscape, as Printer Setup shows
+// it, from the first print on.
 TEST_F(PrintToPdf, Graph)
 {
     const PdfFacts pdf = printNew("mnuGraphXYplot", "graph");
     EXPECT_TRUE(pdf.exists);
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_EQ(pdf.title, "Graph 1");
+    EXPECT_GT(pdf.page.width(), pdf.page.height()) << pdf.page.width() << " x " << pdf.page.height();
 }
 
 TEST_F(PrintToPdf, BarChart)

@@ -1,5 +1,6 @@
 #include "../trackview/MapRuns.h"
 #include "common/drawing/ui/PictureBox.h"
+#include "core/Refresh.h"
 #include "core/SlotColours.h"
 #include "core/ui/frmMain.h"
 #include "graphs/ui/GraphWindows.h"
@@ -142,6 +143,128 @@ TEST_F(TrackMapWindowTest, OpensFromItsMenuItemDrawsItsSlotsAndCloses)
 // A marker drawn across the track with the mouse and named in the dialog
 // gets each run's crossings; a press at its end in delete mode, answered
 // Yes, removes it.
+// The slot count box, its arrows and a jump box act when the user leaves
+// them for another control; a menu or drop-down opening over them, or
+// another program taking the keyboard, leaves them as they are.
+TEST_F(TrackMapWindowTest, LeavingABoxActsOnlyForAnotherControl)
+{
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    trackview::TrackMap &m = w->trackMap();
+    const auto leave = [](QWidget *box, Qt::FocusReason why) {
+        QFocusEvent out(QEvent::FocusOut, why);
+        QApplication::sendEvent(box, &out);
+    };
+    QWidget *arrow = w->SimAnisUpDown->findChildren<QToolButton *>().at(0);
+    w->TrackTab->setCurrentIndex(trackview::TabOptions);
+    int shown = 1;
+    for (QWidget *box : {static_cast<QWidget *>(w->RunsDisplayed), arrow}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ++shown;
+        w->RunsDisplayed->setText(QString::number(shown));
+        emit w->RunsDisplayed->textEdited(QString::number(shown));
+        for (const Qt::FocusReason away : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason})
+            leave(box, away);
+        EXPECT_EQ(m.RunSlotCount, shown - 1);
+        leave(box, Qt::TabFocusReason);
+        EXPECT_EQ(m.RunSlotCount, shown);
+    }
+
+    w->TrackTab->setCurrentIndex(trackview::TabMap);
+    QLineEdit *jump = w->SlotRows[0].JumpToTime;
+    ASSERT_NE(jump, nullptr);
+    jump->setText("99999");
+    emit jump->textEdited("99999");
+    for (const Qt::FocusReason away : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason})
+        leave(jump, away);
+    EXPECT_EQ(jump->text(), "99999");
+    leave(jump, Qt::MouseFocusReason);
+    EXPECT_NE(jump->text(), "99999") << "held within the run's times";
+}
+
+namespace {
+
+// How far the driven paths reach past the map's edges, in map twips (0
+// when the whole track shows).
+float outsideTheMap(AppContext &ctx, const trackview::TrackMap &m, const draw::DrawSurface &map)
+{
+    const trackview::MapTransform t(m.View, map.ScaleWidth, map.ScaleHeight, false);
+    const float *x = ctx.store.RunData.column(ctx.vars.column(ch::PositionX));
+    const float *y = ctx.store.RunData.column(ctx.vars.column(ch::PositionY));
+    float worst = 0;
+    for (int32_t r = 1; r <= ctx.store.RunData.lastRow(); ++r) {
+        const float sx = t.XPos2Screen(x[r], y[r]), sy = t.YPos2Screen(x[r], y[r]);
+        worst = std::max({worst, -sx, sx - map.ScaleWidth, -sy, sy - map.ScaleHeight});
+    }
+    return worst;
+}
+
+} // namespace
+
+// The whole track stays in view when the window is maximised, restored and
+// reshaped, when a playback slot is added and when a new run comes in.
+TEST_F(TrackMapWindowTest, TheWholeTrackStaysInView)
+{
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    trackview::TrackMap &m = w->trackMap();
+    QMdiSubWindow *sub = main->mdiArea()->subWindowList().at(0);
+    const float slack = 30; // two pixels
+    const auto shown = [&](const char *what) {
+        QApplication::processEvents();
+        EXPECT_LE(outsideTheMap(ctx(), m, w->map()), slack) << what;
+    };
+    w->ShowWholeTrack->click();
+    shown("fitted");
+    sub->showMaximized();
+    shown("maximised");
+    sub->showNormal();
+    shown("restored");
+    sub->resize(sub->width() * 2 / 3, sub->height());
+    shown("narrowed");
+    sub->resize(sub->width() * 3 / 2, sub->height() / 2 + 150);
+    shown("flattened");
+    w->RunsDisplayed->setText("3");
+    emit w->RunsDisplayed->textEdited("3");
+    w->trackMap().RunsDisplayed_LostFocus();
+    shown("three slots");
+    addPathRun(ctx(), 500, "Far", [](int32_t j, float &x, float &y) {
+        x = 1500 + j;
+        y = -2000 - j;
+    });
+    CheckInternalDataStillValid(ctx());
+    shown("a new run");
+}
+
+// The scale box moves off the map's bottom left corner while the path runs
+// there, to a corner where it hides nothing, and comes back once the corner
+// is free.
+TEST_F(TrackMapWindowTest, TheScaleBoxHidesNoPathWhereItCanHelpIt)
+{
+    frmTrackMap *w = open();
+    ASSERT_NE(w, nullptr);
+    const auto hiddenAt = [&](QPoint at) {
+        const QImage picture = w->Map->persistentImage();
+        const QRect under = QRect(at, w->ScaleFrame->size()).intersected(picture.rect());
+        int n = 0;
+        for (int y = under.top(); y <= under.bottom(); ++y)
+            for (int x = under.left(); x <= under.right(); ++x)
+                n += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        return n;
+    };
+    QApplication::processEvents();
+    const QPoint bottomLeft(0, w->Map->height() - w->ScaleFrame->height());
+    ASSERT_GT(hiddenAt(bottomLeft), 0) << "the fitted circuit runs through the corner";
+    EXPECT_NE(w->ScaleFrame->pos(), bottomLeft);
+    EXPECT_EQ(hiddenAt(w->ScaleFrame->pos()), 0);
+
+    for (int k = 0; k < 3; ++k)
+        w->ZoomOut->click();
+    QApplication::processEvents();
+    EXPECT_EQ(hiddenAt(bottomLeft), 0);
+    EXPECT_EQ(w->ScaleFrame->pos(), bottomLeft);
+}
+
 TEST_F(TrackMapWindowTest, AUserAddsAndDeletesAMarkerWithTheMouse)
 {
     frmTrackMap *w = open();

@@ -1,5 +1,6 @@
 #include "core/ui/QtServices.h"
 
+#include "core/ui/TopMost.h"
 #include "core/ui/frmKvMsgBox.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ void QtPrompts::notice(const QString &text) { frmKvMsgBox::NormOkOnly(promptOwne
 void QtPrompts::message(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::Ok, promptOwner());
-    box.exec();
+    execInFront(box);
 }
 
 Answer QtPrompts::ask(const QString &text, const QString &title, Buttons buttons, Icon icon)
@@ -56,30 +57,42 @@ Answer QtPrompts::ask(const QString &text, const QString &title, Buttons buttons
     case Buttons::OkCancel: shown = QMessageBox::Ok | QMessageBox::Cancel; break;
     }
     QMessageBox box(toQt(icon), title.isEmpty() ? programTitle() : title, text, shown, promptOwner());
-    switch (box.exec()) {
+    switch (execInFront(box)) {
+    case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;
-    default: return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+    default: break;
     }
+    // Closed without a button (Escape or the close box): the answer that
+    // changes nothing.
+    switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::YesNoCancel:
+    case Buttons::OkCancel: break;
+    }
+    return Answer::Cancel;
 }
 
 std::optional<QString> QtPrompts::input(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(promptOwner(), title.isEmpty() ? programTitle() : title, prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog box(promptOwner());
+    box.setWindowTitle(title.isEmpty() ? programTitle() : title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    if (execInFront(box) != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 QStringList QtPrompts::openFiles(const FileDialogSpec &dialog)
 {
-    if (dialog.multiSelect)
-        return QFileDialog::getOpenFileNames(promptOwner(), dialog.title, dialog.folder, dialog.filter);
-    const QString file = QFileDialog::getOpenFileName(promptOwner(), dialog.title, dialog.folder, dialog.filter);
-    return file.isEmpty() ? QStringList() : QStringList{file};
+    QFileDialog box(promptOwner(), dialog.title, dialog.folder, dialog.filter);
+    box.setFileMode(dialog.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (execInFront(box) != QDialog::Accepted)
+        return {};
+    return dialog.multiSelect ? box.selectedFiles() : box.selectedFiles().mid(0, 1);
 }
 
 QString QtPrompts::saveFile(const FileDialogSpec &dialog)
@@ -95,14 +108,19 @@ QString QtPrompts::saveFile(const FileDialogSpec &dialog)
     box.setFileMode(QFileDialog::AnyFile);
     box.setDefaultSuffix(dialog.defaultSuffix);
     box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.confirmOverwrite);
-    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+    if (execInFront(box) != QDialog::Accepted || box.selectedFiles().isEmpty())
         return {};
     return withDefaultSuffix(box.selectedFiles().constFirst(), dialog.defaultSuffix);
 }
 
 QString QtPrompts::chooseFolder(const QString &title, const QString &start)
 {
-    return QFileDialog::getExistingDirectory(promptOwner(), title, start);
+    QFileDialog box(promptOwner(), title, start);
+    box.setFileMode(QFileDialog::Directory);
+    box.setOption(QFileDialog::ShowDirsOnly, true);
+    if (execInFront(box) != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return {};
+    return box.selectedFiles().constFirst();
 }
 
 void QtEventPump::yield() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }

@@ -168,6 +168,17 @@ int TableGridView::toPixelsX(double twips) const { return twipsToPixelsX(this, t
 
 int TableGridView::toPixelsY(double twips) const { return twipsToPixelsY(this, twips); }
 
+int TableGridView::heightShowing(int rows) const
+{
+    // The header's height is fixed to row 0 once the grid has rows.
+    const QHeaderView *top = horizontalHeader();
+    const int header = top->minimumHeight() == top->maximumHeight() ? top->minimumHeight() : top->sizeHint().height();
+    int height = 2 * frameWidth() + (top->isHidden() ? 0 : header);
+    for (int r = 0; r < std::min(rows, m_model->rowCount()); ++r)
+        height += rowHeight(r);
+    return height;
+}
+
 void TableGridView::takeSelection()
 {
     const QModelIndex current = currentIndex();

@@ -64,6 +64,9 @@ public:
     kv::TableGrid &grid() { return m_grid; }
     int toPixelsX(double twips) const;
     int toPixelsY(double twips) const;
+    // The height that shows the header row and the first `rows` rows (all
+    // of them when there are fewer), in pixels with the view's frame.
+    int heightShowing(int rows) const;
 
 signals:
     // A left press on a cell or a header, after the view selected what the

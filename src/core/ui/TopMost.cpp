@@ -1,5 +1,8 @@
 #include "core/ui/TopMost.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 int32_t SetTopMostWindow(QWidget *window, bool topMost)
@@ -16,4 +19,21 @@ int32_t SetTopMostWindow(QWidget *window, bool topMost)
         window->show();
     }
     return topMost ? 1 : 0;
+}
+
+int execInFront(QDialog &dialog)
+{
+    bool topMostShown = false;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w != &dialog && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            topMostShown = true;
+    if (topMostShown)
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Once the dialog shows (its own event loop runs): on top of the others
+    // of its layer, with the keyboard.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.raise();
+        dialog.activateWindow();
+    });
+    return dialog.exec();
 }

@@ -1,6 +1,7 @@
 #include "core/ui/frmKvMsgBox.h"
 
 #include "core/ui/ScreenTwips.h"
+#include "core/ui/TopMost.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPushButton>
@@ -75,5 +76,5 @@ void frmKvMsgBox::NormOkOnly(QWidget *owner, const QString &text)
 {
     frmKvMsgBox box(owner);
     box.setText(text);
-    box.exec();
+    execInFront(box);
 }

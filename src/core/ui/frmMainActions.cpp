@@ -68,7 +68,8 @@ void frmMain::setUpHandlers()
         on(QStringLiteral("mnuFileLoadRun"), [this] { mnuFileLoadRun_Click(m_ctx); });
     on(QStringLiteral("mnuFileExit"), [this] { mnuFileExit_Click(m_ctx, *this); });
     on(QStringLiteral("ClearAll"), [this] { ClearAll_Click(m_ctx); });
-    on(QStringLiteral("mnuAddUserGraph"), [this] { defineUserGraph(); });
+    if (ctx.hooks.AddUserGraph)
+        on(QStringLiteral("mnuAddUserGraph"), [this] { defineUserGraph(); });
     on(QStringLiteral("mnuWindowCascade"), [this] { arrange(0); });
     on(QStringLiteral("mnuWindowTileHorizontal"), [this] { arrange(1); });
     on(QStringLiteral("mnuWindowTileVertical"), [this] { arrange(2); });

@@ -30,6 +30,7 @@ frmSetActiveVariables::frmSetActiveVariables(AppContext &ctx, QWidget *owner) : 
     SetAllVars = button("SetAllVars", QStringLiteral("Set All"), QStringLiteral("Select All The Variables"));
     Cancel = button("Cancel", QStringLiteral("Cancel"), {});
     Okay = button("Okay", QStringLiteral("OK"), {});
+    Okay->setDefault(true);
 
     m_model.closeDialog = [this] { accept(); };
     connect(SetAllVars, &QPushButton::clicked, this, [this] {

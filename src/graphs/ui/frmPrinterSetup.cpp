@@ -75,6 +75,7 @@ frmPrinterSetup::frmPrinterSetup(AppContext &ctx, graphs::PrinterBackend &printe
     Cancel = placed(new QPushButton(QStringLiteral("Cancel"), this), "Cancel", 3840, 3720, 975, 375);
     Okay->setAutoDefault(false);
     Cancel->setAutoDefault(false);
+    Okay->setDefault(true);
 
     QWidget *order[] = {PrinterToUse, QualityLow, QualityMed, QualityHigh, Colour, Monochrome, NumCopies,
                         Paper,        PaperTray,  Landscape,  Portrait,    Okay,   Cancel};

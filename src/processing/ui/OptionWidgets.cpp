@@ -68,6 +68,7 @@ OptionDialogFrame buildOptionDialog(QDialog *dialog, OptionDialogModel &model,
     };
     QPushButton *okay = button("Okay", QStringLiteral("OK"));
     QPushButton *cancel = button("Cancel", QStringLiteral("Cancel"));
+    okay->setDefault(true); // Enter presses OK; a grid's cell editor keeps its own Enter
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(okay);

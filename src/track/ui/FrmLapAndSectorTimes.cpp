@@ -17,6 +17,8 @@ const QString kClassName = QStringLiteral("FrmLapAndSectorTimes");
 
 // The frame's size when no usable size is stored, in twips.
 constexpr double kDefaultWidth = 7200, kDefaultHeight = 3600;
+// The least width of a sector column a window keeps, in twips.
+constexpr double kLeastSectorWidth = 1000;
 
 int frameHeight(const QWidget *frame) { return frame->isWindow() ? frame->frameGeometry().height() : frame->height(); }
 
@@ -41,6 +43,7 @@ FrmLapAndSectorTimes::FrmLapAndSectorTimes(AppContext &ctx, QWidget *parent, tra
 
     CmdGenerateGraph = new QPushButton(QStringLiteral("graph"), this);
     CmdGenerateGraph->setObjectName(QStringLiteral("CmdGenerateGraph"));
+    CmdGenerateGraph->setEnabled(requester != nullptr); // the marked cells go nowhere without one
     connect(CmdGenerateGraph, &QPushButton::clicked, this, [this] {
         m_logic.CmdGenerateGraph_Click();
         LapAndSectorsGrid->showGrid();
@@ -64,7 +67,19 @@ void FrmLapAndSectorTimes::Update_Table()
 {
     m_logic.Update_Table();
     LapAndSectorsGrid->showGrid();
+    updateGeometry(); // the least size follows the rows
     Form_Resize();
+}
+
+QSize FrmLapAndSectorTimes::sizeHint() const
+{
+    return QSize(twipsToPixelsX(this, kDefaultWidth), twipsToPixelsY(this, kDefaultHeight));
+}
+
+QSize FrmLapAndSectorTimes::minimumSizeHint() const
+{
+    const double labels = m_grid.cols() > 0 ? m_grid.colWidth(0) : 0;
+    return QSize(twipsToPixelsX(this, labels + kLeastSectorWidth), LapAndSectorsGrid->heightShowing(2));
 }
 
 void FrmLapAndSectorTimes::showEvent(QShowEvent *event)

@@ -18,6 +18,8 @@ class TableGridView;
 class FrmLapAndSectorTimes : public QWidget, public ManagedWindow {
     Q_OBJECT
 public:
+    // requester: where the graph button sends the marked cells; without one
+    // the button is disabled.
     explicit FrmLapAndSectorTimes(AppContext &ctx, QWidget *parent = nullptr,
                                   track::GraphRequester *requester = nullptr);
     ~FrmLapAndSectorTimes() override;
@@ -34,6 +36,11 @@ public:
     // ManagedWindow
     void refresh() override { Update_Table(); }
     void closeWindow() override;
+
+    // The default size; at least the label column and a sector column
+    // across, and the header and the first two rows down.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void showEvent(QShowEvent *event) override;

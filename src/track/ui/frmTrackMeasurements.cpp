@@ -24,7 +24,8 @@ const QString kClassName = QStringLiteral("frmTrackMeasurements");
 // The client area a new window opens with, and the buttons along its top,
 // in twips.
 constexpr double kClientWidth = 9270, kClientHeight = 5385;
-constexpr double kButtonWidth = 795, kButtonHeight = 330, kGridTop = 400;
+constexpr double kButtonWidth = 795, kButtonHeight = 330, kButtonStep = 840, kGridTop = 400;
+constexpr int kButtons = 5;
 
 } // namespace
 
@@ -57,10 +58,13 @@ frmTrackMeasurements::frmTrackMeasurements(AppContext &ctx, QWidget *parent, boo
         b.control = new QPushButton(QString::fromLatin1(b.caption), this);
         b.control->setObjectName(QString::fromLatin1(b.name));
         b.control->setToolTip(QString::fromLatin1(b.tip));
-        b.control->setGeometry(twipsToPixelsX(this, 840.0 * k++), 0, twipsToPixelsX(this, kButtonWidth),
+        b.control->setGeometry(twipsToPixelsX(this, kButtonStep * k++), 0, twipsToPixelsX(this, kButtonWidth),
                                twipsToPixelsY(this, kButtonHeight));
         connect(b.control, &QPushButton::clicked, this, [this, click = b.click] { (m_logic.*click)(); });
     }
+    // The marked cells go nowhere without a requester.
+    GenerateGraph->setEnabled(requester != nullptr);
+    HighLightOnMap->setEnabled(requester != nullptr);
 
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
@@ -156,7 +160,22 @@ void frmTrackMeasurements::GenerateHardcopy(draw::PrintDocument &printer)
     track::PrintMeasurementsTable(m_ctx, printer, m_grid);
 }
 
-void frmTrackMeasurements::gridChanged() { BPGrid->showGrid(); }
+void frmTrackMeasurements::gridChanged()
+{
+    BPGrid->showGrid();
+    updateGeometry(); // the least size follows the header
+}
+
+QSize frmTrackMeasurements::sizeHint() const
+{
+    return QSize(twipsToPixelsX(this, kClientWidth), twipsToPixelsY(this, kClientHeight));
+}
+
+QSize frmTrackMeasurements::minimumSizeHint() const
+{
+    return QSize(twipsToPixelsX(this, kButtonStep * (kButtons - 1) + kButtonWidth),
+                 twipsToPixelsY(this, kGridTop) + BPGrid->heightShowing(2));
+}
 
 void frmTrackMeasurements::showGeneratingFrame(bool shown)
 {

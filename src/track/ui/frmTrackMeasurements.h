@@ -26,7 +26,8 @@ class frmTrackMeasurements : public QWidget,
     Q_OBJECT
 public:
     // keepSelections: opened by an analysis file, whose marked cells are
-    // already in the store.
+    // already in the store. requester: where Graph and Highlight send the
+    // marked cells; without one both buttons are disabled.
     explicit frmTrackMeasurements(AppContext &ctx, QWidget *parent = nullptr, bool keepSelections = false,
                                   track::GraphRequester *requester = nullptr);
     ~frmTrackMeasurements() override;
@@ -41,6 +42,11 @@ public:
     QFrame *GeneratingGraphsFrame = nullptr;
     QLabel *GenGraphsLbl = nullptr;
     QMenu *mnuResults = nullptr;
+
+    // The designed size; at least the buttons across, and the buttons, the
+    // header and the first two rows down.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // ManagedWindow
     void refresh() override { m_logic.ReprocessStats_Click(); }

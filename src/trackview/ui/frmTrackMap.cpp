@@ -28,6 +28,21 @@
 
 using trackview::TrackMap;
 
+namespace {
+
+// The focus went to another control of the window. Focus taken by a menu
+// or drop-down opening over the control, or by another window or program,
+// comes back to it: the control has not been left.
+bool focusLeftControl(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason why = static_cast<const QFocusEvent *>(event)->reason();
+    return why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason;
+}
+
+} // namespace
+
 UpDownArrows::UpDownArrows(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
@@ -47,7 +62,7 @@ UpDownArrows::UpDownArrows(QWidget *parent) : QWidget(parent)
 
 bool UpDownArrows::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut)
+    if (focusLeftControl(event))
         emit focusLeft();
     return QWidget::eventFilter(watched, event);
 }
@@ -314,8 +329,41 @@ void frmTrackMap::placeControls(const trackview::TrackMapLayout &l)
     Map->setGeometry(below(px(l.Map), 2));
     AnimationControl->setGeometry(px(l.AnimationControl));
     ViewButtonsFrame->move(std::max(Map->width() - ViewButtonsFrame->width(), 0), 0);
-    ScaleFrame->move(0, std::max(Map->height() - ScaleFrame->height(), 0));
+    placeScaleFrame();
     OptionsScreenFrame->raise();
+}
+
+void frmTrackMap::placeScaleFrame()
+{
+    // The bottom left corner while it hides nothing; otherwise, of it, the
+    // bottom right and the top left (the view buttons hold the top right),
+    // the one hiding the fewest pixels of the path, markers and labels.
+    const QImage &picture = Map->persistentImage();
+    const QSize box = ScaleFrame->size();
+    const int right = std::max(Map->width() - box.width(), 0), bottom = std::max(Map->height() - box.height(), 0);
+    const uint32_t ground = Map->surface().BackColor;
+    const QRgb blank = qRgb(int(ground & 0xFF), int((ground >> 8) & 0xFF), int((ground >> 16) & 0xFF)) & 0xFFFFFF;
+    const auto hidden = [&](QPoint at) {
+        const QRect under = QRect(at, box).intersected(picture.rect());
+        int n = 0;
+        for (int y = under.top(); y <= under.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = under.left(); x <= under.right(); ++x)
+                n += (line[x] & 0xFFFFFF) != blank ? 1 : 0;
+        }
+        return n;
+    };
+    QPoint place(0, bottom);
+    int least = picture.depth() == 32 ? hidden(place) : 0;
+    for (const QPoint other : {QPoint(right, bottom), QPoint(0, 0)}) {
+        if (least == 0)
+            break;
+        if (const int n = hidden(other); n < least) {
+            least = n;
+            place = other;
+        }
+    }
+    ScaleFrame->move(place);
 }
 
 void frmTrackMap::showState()
@@ -354,6 +402,7 @@ void frmTrackMap::showState()
     ScaleLabel->setText(m.ScaleLabel);
     ScaleMin->setText(m.ScaleMin);
     ScaleMax->setText(m.ScaleMax);
+    placeScaleFrame(); // over the picture ReDraw left
     HScroll->setValue(m.HScrollValue);
     VScroll->setValue(m.VScrollValue);
 }
@@ -458,9 +507,9 @@ bool frmTrackMap::eventFilter(QObject *watched, QEvent *event)
             act([](TrackMap &m) { m.Map_DblClick(); });
         return true;
     }
-    if (watched == static_cast<QObject *>(RunsDisplayed) && event->type() == QEvent::FocusOut)
+    if (watched == static_cast<QObject *>(RunsDisplayed) && focusLeftControl(event))
         act([](TrackMap &m) { m.RunsDisplayed_LostFocus(); });
-    if (event->type() == QEvent::FocusOut && watched->objectName() == QLatin1String("JumpToTime")) {
+    if (focusLeftControl(event) && watched->objectName() == QLatin1String("JumpToTime")) {
         const int element = watched->property("element").toInt();
         act([element](TrackMap &m) { m.JumpToTime_LostFocus(element); });
     }

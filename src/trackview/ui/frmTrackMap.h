@@ -103,7 +103,9 @@ public:
     QFrame *ViewButtonsFrame = nullptr;
     QToolButton *ShowWholeTrack = nullptr, *ZoomWindow = nullptr, *ZoomIn = nullptr, *ZoomOut = nullptr,
                 *RotateCW = nullptr, *RotateCCW = nullptr, *AddNewNode = nullptr, *DeleteNode = nullptr;
-    QFrame *ScaleFrame = nullptr; // the colour strip and the scale bar, in the map's lower left corner
+    // The colour strip and the scale bar, in the map's lower left corner
+    // unless the picture shows less elsewhere (placeScaleFrame).
+    QFrame *ScaleFrame = nullptr;
     PictureBox *ColorScale = nullptr;
     PictureBox *MapScale = nullptr;
     QLabel *ScaleLabel = nullptr, *ScaleMin = nullptr, *ScaleMax = nullptr;
@@ -149,6 +151,8 @@ private:
     void removeRow(int32_t element);
     void placeRow(int32_t element);
     void unload();
+    // Puts the scale box where it hides the least of the map's picture.
+    void placeScaleFrame();
     // Runs a user's action through the logic and shows the result.
     void act(const std::function<void(trackview::TrackMap &)> &work);
 
