@@ -10,6 +10,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Notices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,11 @@ constexpr int32_t kMaxEmptyWaits = 4;
 constexpr double kSettleQuiet = 0.1;
 constexpr double kSettleLimit = 3.0;
 constexpr int kSettlePollMs = 20;
+// How long a whole packet must be followed by quiet to count as read in
+// step: a byte within this time (a USB adapter hands bytes on in batches up
+// to 16 ms apart) belongs to the same burst, so the packet was read out of
+// step. The device sends nothing more until the packet is answered.
+constexpr int kAfterPacketQuietMs = 20;
 
 // Every track marker gets an empty crossing list per run; the refresh hook
 // counts the crossings again.
@@ -69,7 +75,8 @@ private:
     }
     void sendSize(const char *form);
     void showProgress();
-    // The packet's data bytes, or nothing when it is missing or short.
+    // The packet's bytes, or nothing when it is missing, short, or has more
+    // bytes than a packet (the read is out of step).
     std::optional<QByteArray> takePacket();
     // Drops what is still arriving of a damaged packet (its late tail, or
     // the rest of a packet read out of step), so that the packet asked for
@@ -79,6 +86,7 @@ private:
     // True when the size grew and the packet is to come again.
     bool grew();
     void store(const QByteArray &packet);
+    void abort(DownloadResult &result);
     void finish(DownloadResult &result);
 
     SerialLink &m_link;
@@ -93,6 +101,7 @@ private:
     int32_t m_emptyWaits = 0;
     int32_t m_run = 0;
     int32_t m_rawStart = 0;
+    int64_t m_rawBefore = 0; // the raw store's last row before the run
     double m_started = 0;
 };
 
@@ -102,14 +111,16 @@ bool PacketLoop::appendRun()
     if (s.NumRuns >= kMaxRuns)
         return false;
     // The run lies right after the previous one, one row per record after
-    // the header, as a run file of the same records loads.
+    // the header, as a run file of the same records loads. A run of its
+    // header alone keeps one zero row: no run is without rows.
     const int64_t start = s.NumRuns == 0 ? 0 : int64_t(s.run(s.NumRuns).RawEnd) + 1;
-    const int64_t end = start + m_L - 2;
+    const int64_t end = start + std::max(m_L - 1, 1) - 1;
     if (end > INT32_MAX - 1)
         return false;
-    const int64_t before = s.RawData.upper();
-    // Grows only: rows beyond the last run are never cut away here.
-    if (end > before && !PreserveRawData(m_ctx, static_cast<int32_t>(end)))
+    m_rawBefore = s.RawData.upper();
+    // Grows only: rows beyond the last run are never cut away here. The
+    // rows added read as zero and take memory only as packets fill them.
+    if (end > m_rawBefore && !PreserveRawData(m_ctx, static_cast<int32_t>(end)))
         return false;
     m_run = ++s.NumRuns;
     RunRecord &run = s.run(m_run);
@@ -124,9 +135,10 @@ bool PacketLoop::appendRun()
     log(QStringLiteral("Run named: ") + run.Name);
     meterPause();
     meterPause();
-    // Rows left over from an earlier, larger store must not show through.
-    if (end >= start)
-        std::memset(s.RawData.record(start), 0, size_t(end - start + 1) * 8);
+    // Every row the run keeps is written by its packet, except the one row
+    // of a run that ends with its header: a row left over from an earlier,
+    // larger store must not show through there.
+    std::memset(s.RawData.record(start), 0, 8);
     regrowCrossingLists(s);
     return true;
 }
@@ -165,8 +177,11 @@ std::optional<QByteArray> PacketLoop::takePacket()
     } else {
         m_link.WaitForSerialInput(bytes + 2);
     }
-    // What is buffered decides, not the wait: the check byte must be there,
-    // the byte after it is not read.
+    if (m_view.abortPending())
+        return std::nullopt; // the wait was cut short: nothing to judge
+    // What is buffered decides, not the wait: the packet is its data, its
+    // check byte and one byte that is not read, and nothing more.
+    const qint64 whole = bytes + 2;
     const qint64 got = m_link.buffered();
     if (got == 0) {
         ++m_emptyWaits;
@@ -174,11 +189,20 @@ std::optional<QByteArray> PacketLoop::takePacket()
                                           : QStringLiteral("No data recieved at all"));
         return std::nullopt;
     }
-    if (got < bytes + 1) {
+    if (got < whole) {
         m_link.drop();
         log(QStringLiteral("there wasn't enought data :("));
         meterPause();
         return std::nullopt;
+    }
+    // Bytes behind a whole packet (a late tail of an earlier one ahead of
+    // it, or anything else the device slipped in) mean that what was read
+    // as this packet is shifted: its check byte proves nothing.
+    if (got == whole)
+        m_link.port().waitForBytes(whole + 1, kAfterPacketQuietMs);
+    if (m_link.buffered() > whole) {
+        log(QStringLiteral("more data than a packet, out of step"));
+        return std::nullopt; // damaged; settle() drains the rest
     }
     return m_link.read();
 }
@@ -190,7 +214,8 @@ void PacketLoop::settle()
     const double start = clock.monotonic();
     double last = start;
     qint64 seen = port.buffered();
-    while (clock.monotonic() - last < kSettleQuiet && clock.monotonic() - start < kSettleLimit) {
+    while (clock.monotonic() - last < kSettleQuiet && clock.monotonic() - start < kSettleLimit &&
+           !m_view.abortPending()) {
         port.waitForBytes(seen + 1, kSettlePollMs);
         const qint64 n = port.buffered();
         if (n > seen) {
@@ -207,6 +232,8 @@ void PacketLoop::damaged()
     m_good = 0;
     ++m_bad;
     settle();
+    if (m_view.abortPending())
+        return; // the abort answers the device, not a resend
     if (m_bad < kShrinkAfter) {
         m_link.sendByte(uint8_t(m_n));
         log(QStringLiteral("Serial: chr(") + QString::number(m_n) + QStringLiteral(")"));
@@ -268,12 +295,23 @@ void PacketLoop::store(const QByteArray &packet)
     meterPause();
 }
 
+void PacketLoop::abort(DownloadResult &result)
+{
+    m_view.setProgressText(QStringLiteral("User aborted download.. please wait."));
+    Pause(m_ctx, 2.0);
+    m_link.command('A');
+    Pause(m_ctx, 0.1);
+    result.aborted = true;
+}
+
 DownloadResult PacketLoop::receive()
 {
     DownloadResult result;
     result.appended = true;
     result.expected = m_L;
     m_started = m_ctx.clock().monotonic();
+    // Abort ends any wait of the loop at once; the abort itself follows.
+    WaitInterrupt interrupt(m_link, [this] { return m_view.abortPending(); });
     for (;;) {
         if (m_received >= m_L) {
             SetConfig(m_ctx, m_ctx.paths.AnalysisCfgPath, QStringLiteral("PacketCount"), float(m_n));
@@ -281,15 +319,15 @@ DownloadResult PacketLoop::receive()
             break;
         }
         if (m_view.abortRequested()) {
-            m_view.setProgressText(QStringLiteral("User aborted download.. please wait."));
-            Pause(m_ctx, 2.0);
-            m_link.command('A');
-            Pause(m_ctx, 0.1);
-            result.aborted = true;
+            abort(result);
             break;
         }
         showProgress();
         const std::optional<QByteArray> packet = takePacket();
+        if (m_view.abortPending()) {
+            abort(result);
+            break;
+        }
         if (!packet && m_emptyWaits > kMaxEmptyWaits)
             break;
         const int32_t bytes = m_n * kBlockBytes;
@@ -311,6 +349,10 @@ DownloadResult PacketLoop::receive()
         }
         if (!intact) {
             damaged();
+            if (m_view.abortPending()) {
+                abort(result);
+                break;
+            }
             if (m_n < kMinPacketSize) {
                 NormOkOnly(m_ctx, kCommsProblem);
                 break;
@@ -332,17 +374,25 @@ DownloadResult PacketLoop::receive()
 }
 
 // A run that stopped early keeps the records that arrived and no rows
-// beyond them; a run without a record after its header is not kept.
+// beyond them, and gives back the memory of the rest; a run of which not
+// even the header arrived is not kept.
 void PacketLoop::finish(DownloadResult &result)
 {
     result.records = m_received;
-    if (m_received <= 1) {
+    if (m_received < 1) {
         DeleteNewestRun(m_ctx);
         result.appended = false;
+        result.failure = result.aborted ? DownloadFailure::Aborted : DownloadFailure::NoRecords;
         return;
     }
-    if (!result.complete)
-        m_ctx.store.run(m_run).RawEnd = m_rawStart + m_received - 2;
+    if (result.complete)
+        return;
+    RunStore &s = m_ctx.store;
+    RunRecord &run = s.run(m_run);
+    run.RawEnd = m_rawStart + std::max(m_received - 1, 1) - 1;
+    const int64_t keep = std::max<int64_t>(m_rawBefore, run.RawEnd);
+    if (s.RawData.upper() > keep)
+        s.RawData.resize(keep);
 }
 
 } // namespace
@@ -362,11 +412,14 @@ DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, Do
     AppContext &ctx = link.ctx();
     trapErrors(ctx, "AdaptiveDownloadRun", [&] {
         result.expected = run.RunLength;
+        result.failure = DownloadFailure::NoRoom;
         if (run.RunLength <= 0 || run.RunLength > kMaxRunRecords || ctx.store.NumRuns >= kMaxRuns ||
             run.position < 1 || run.position > kMaxDirectoryRuns)
             return;
+        result.failure = DownloadFailure::NoConnection;
         if (link.ConnectToLogger() != LinkStatus::Connected)
             return;
+        result.failure = DownloadFailure::Checksums;
         if (SetChecksumMode(link, 'Y') == ToggleResult::GaveUp) {
             link.DisconnectFromLogger();
             return;
@@ -386,11 +439,13 @@ DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, Do
             ctx.DebugLog(QStringLiteral("Serial: Chr(") + QString::number(n) + QStringLiteral(")"));
         if (ctx.flags.HardwareKM60)
             Pause(ctx, 0.1);
+        result.failure = DownloadFailure::NoSizeReply;
         if (!link.WaitForSerialInput(1)) {
             link.DisconnectFromLogger();
             return;
         }
         link.drop();
+        result.failure = DownloadFailure::NoRoom;
         if (!loop.appendRun()) {
             link.DisconnectFromLogger();
             return;

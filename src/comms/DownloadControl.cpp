@@ -58,8 +58,16 @@ bool DownloadControl::loadDirectory()
             m_link.DisconnectFromLogger();
             return;
         }
-        m_dir = CheckRunsAvailable(m_link);
+        {
+            // Abort, shown while the directory is read, ends the read.
+            WaitInterrupt interrupt(m_link, [this] { return abortPressed(); });
+            m_dir = CheckRunsAvailable(m_link);
+        }
         m_link.DisconnectFromLogger();
+        if (abortPressed()) {
+            m_dir = RunDirectory{};
+            return;
+        }
         if (m_dir.RunCount == 0) {
             NormOkOnly(m_ctx, kNoData);
         } else if (m_dir.RunCount < 0) {
@@ -128,8 +136,9 @@ AfterDownload DownloadControl::DownloadTK40(const std::vector<int32_t> &position
     }
 }
 
-std::optional<DownloadResult> DownloadControl::take(int32_t position)
+std::optional<DownloadResult> DownloadControl::take(int32_t position, bool &goOn)
 {
+    goOn = true;
     const DirectoryRun *run = m_dir.at(position);
     if (!run)
         return std::nullopt;
@@ -137,8 +146,18 @@ std::optional<DownloadResult> DownloadControl::take(int32_t position)
     const DownloadResult r = AdaptiveDownloadRun(m_link, *run, m_window);
     results.emplace_back(position, r);
     if (!r.appended) {
-        if (r.aborted)
+        const QString failed = QStringLiteral("Run ") + QString::number(shownNumber(position)) +
+                               QStringLiteral(" could not be downloaded: ");
+        if (r.aborted || abortPressed()) {
             NormOkOnly(m_ctx, kAborted);
+            goOn = false;
+        } else if (r.failure == DownloadFailure::NoConnection) {
+            goOn = false; // the device does not answer; the connection has said so
+        } else if (r.failure == DownloadFailure::NoSizeReply) {
+            NormOkOnly(m_ctx, failed + QStringLiteral("the device did not answer the packet size command"));
+        } else if (r.failure == DownloadFailure::NoRecords) {
+            NormOkOnly(m_ctx, failed + QStringLiteral("the device sent none of its records"));
+        }
         return std::nullopt;
     }
     m_ctx.DebugLog(QStringLiteral("allocate run: ") + QString::number(m_ctx.store.NumRuns));
@@ -158,18 +177,23 @@ void DownloadControl::aborted()
     DeleteNewestRun(m_ctx);
 }
 
-void DownloadControl::tellPartial(const DownloadResult &r, int32_t position)
+int64_t DownloadControl::shownNumber(int32_t position) const
+{
+    const DirectoryRun *entry = m_dir.at(position);
+    return entry ? int64_t(entry->RunNumber) + 1 : position;
+}
+
+void DownloadControl::tellPartial(const DownloadResult &r, int32_t position, bool saved)
 {
     if (!r.partial())
         return;
     RunRecord &run = m_ctx.store.run(m_ctx.store.NumRuns);
     run.Notes = partialNote(r) + run.Notes;
-    const DirectoryRun *entry = m_dir.at(position);
-    const int64_t shown = entry ? int64_t(entry->RunNumber) + 1 : position;
-    NormOkOnly(m_ctx, QStringLiteral("Run ") + QString::number(shown) +
+    NormOkOnly(m_ctx, QStringLiteral("Run ") + QString::number(shownNumber(position)) +
                           QStringLiteral(" could not be downloaded whole: ") + QString::number(r.records) +
                           QStringLiteral(" of its ") + QString::number(r.expected) +
-                          QStringLiteral(" records arrived and have been kept"));
+                          (saved ? QStringLiteral(" records arrived and have been saved")
+                                 : QStringLiteral(" records arrived and have been kept")));
 }
 
 void DownloadControl::process(const DownloadResult &r)
@@ -193,14 +217,15 @@ AfterDownload DownloadControl::downloadOne(int32_t position)
         return AfterDownload::StayOpen;
     }
     m_window.showDownloading();
-    const std::optional<DownloadResult> r = take(position);
+    bool goOn = true;
+    const std::optional<DownloadResult> r = take(position, goOn);
     if (!r)
         return AfterDownload::Close;
     if (abortSeen(*r)) {
         aborted();
         return AfterDownload::Close;
     }
-    tellPartial(*r, position);
+    tellPartial(*r, position, false);
     if (ReprocessQuestion(m_ctx)) {
         m_window.hideWindow();
         process(*r);
@@ -212,14 +237,18 @@ AfterDownload DownloadControl::downloadToMemory(const std::vector<int32_t> &posi
 {
     m_window.showDownloading();
     for (int32_t position : positions) {
-        const std::optional<DownloadResult> r = take(position);
-        if (!r)
-            break; // the device is not answering: the later runs would fare no better
+        bool goOn = true;
+        const std::optional<DownloadResult> r = take(position, goOn);
+        if (!r) {
+            if (!goOn)
+                break;
+            continue; // the user has been told; the device still answers
+        }
         if (abortSeen(*r)) {
             aborted();
             break;
         }
-        tellPartial(*r, position);
+        tellPartial(*r, position, false);
         if (processEach)
             process(*r);
     }
@@ -230,23 +259,30 @@ AfterDownload DownloadControl::downloadToFiles(const std::vector<int32_t> &posit
 {
     m_window.showDownloading();
     for (int32_t position : positions) {
-        const std::optional<DownloadResult> r = take(position);
-        if (!r)
-            break;
+        bool goOn = true;
+        const std::optional<DownloadResult> r = take(position, goOn);
+        if (!r) {
+            if (!goOn)
+                break;
+            continue;
+        }
         if (abortSeen(*r)) {
             aborted();
             break;
         }
-        tellPartial(*r, position);
         const QString file = fileFor(position);
         if (file.isEmpty()) {
+            tellPartial(*r, position, false);
             NormOkOnly(m_ctx, kDiskProblem);
             break; // the run stays in memory
         }
         // A run leaves memory only once its file is written; a failed save
         // (already told) ends the batch with the run kept.
-        if (!SaveRawDataToFile(m_ctx, m_ctx.store.NumRuns, file))
+        if (!SaveRawDataToFile(m_ctx, m_ctx.store.NumRuns, file)) {
+            tellPartial(*r, position, false);
             break;
+        }
+        tellPartial(*r, position, true);
         DeleteNewestRun(m_ctx);
     }
     return AfterDownload::Close;

@@ -36,14 +36,14 @@ public:
 
     // The load: connects, reads the run directory and disconnects. True when
     // the device holds runs to choose from; false when the window is to
-    // close (the user has been told why).
+    // close (the user has been told why, or pressed Abort during the read).
     bool loadDirectory();
     const RunDirectory &directory() const { return m_dir; }
     // Download: the runs at these directory positions, in list order.
     AfterDownload download(const std::vector<int32_t> &positions);
 
-    // Set by Abort; the run in progress sees it at its next packet, the
-    // procedure after that run.
+    // Set by Abort; the run in progress sees it in its wait or at its next
+    // packet, the procedure after that run.
     bool AbortRequested = false;
     // The options dialog's answer for the last choice of several runs.
     int32_t DownloadMode = 0;
@@ -55,12 +55,19 @@ private:
     AfterDownload downloadOne(int32_t position);
     AfterDownload downloadToFiles(const std::vector<int32_t> &positions);
     AfterDownload downloadToMemory(const std::vector<int32_t> &positions, bool process);
-    // One run taken and its rows reserved; nullopt when no run was appended.
-    std::optional<DownloadResult> take(int32_t position);
+    // One run taken and its rows reserved; nullopt when no run was appended,
+    // the user then told why. goOn: whether the later runs of the choice are
+    // still to be asked for (the device answers and no abort).
+    std::optional<DownloadResult> take(int32_t position, bool &goOn);
+    bool abortPressed() const { return AbortRequested || m_window.abortPending(); }
     bool abortSeen(const DownloadResult &r);
     // The run in progress is dropped after an abort.
     void aborted();
-    void tellPartial(const DownloadResult &r, int32_t position);
+    // The run's number as the list shows it.
+    int64_t shownNumber(int32_t position) const;
+    // A run that stopped early: its note, and a notice that says whether
+    // what arrived was kept in memory or saved to its file.
+    void tellPartial(const DownloadResult &r, int32_t position, bool saved);
     void process(const DownloadResult &r);
     // The file for the run at that position; empty when no free name was found.
     QString fileFor(int32_t position);

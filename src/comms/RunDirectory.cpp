@@ -119,12 +119,16 @@ RunDirectory CheckRunsAvailable(SerialLink &link)
         Pause(ctx, 0.5);
         link.drop();
         link.command('N');
-        if (!link.WaitForSerialInput(kDirectoryEndSize))
+        // The reply is read in as many waits as it takes, and the whole of
+        // it may take no longer than a wait for all its bytes would.
+        const double asked = ctx.clock().monotonic();
+        if (!link.WaitForSerialInputUntil(kDirectoryEndSize, SerialLink::replyCeiling(asked, kDirectoryEndSize)))
             return;
         QByteArray reply = link.read();
         while (!runDirectoryComplete(reply)) {
             // Run numbers are one byte, so a longer reply is noise, not a directory.
-            if (reply.size() > kMaxDirectoryReply || !link.WaitForSerialInput(1))
+            if (reply.size() > kMaxDirectoryReply ||
+                !link.WaitForSerialInputUntil(1, SerialLink::replyCeiling(asked, reply.size() + 1)))
                 return;
             reply += link.read();
         }

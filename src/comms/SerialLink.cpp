@@ -5,6 +5,8 @@
 #include "core/ErrorTrap.h"
 #include "core/Notices.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kNotAvailable =
@@ -146,10 +148,33 @@ void SerialLink::DisconnectFromLogger()
     m_ctx.events().yield();
 }
 
-bool SerialLink::WaitForSerialInput(int32_t count) { return waitFor(count, 3.0); }
-bool SerialLink::WaitForSerialInputLong(int32_t count) { return waitFor(count, 10.0); }
+namespace {
+constexpr double kSilence = 3.0;
+constexpr double kLongSilence = 10.0;
+} // namespace
 
-bool SerialLink::waitFor(int32_t count, double limitSeconds)
+double SerialLink::replyCeiling(double since, int64_t bytes, double silence)
+{
+    return since + silence + 2.0 * double(std::max<int64_t>(bytes, 0)) / kLineBytesPerSecond;
+}
+
+bool SerialLink::WaitForSerialInput(int32_t count)
+{
+    return waitFor(count, kSilence, replyCeiling(m_ctx.clock().monotonic(), count, kSilence));
+}
+
+bool SerialLink::WaitForSerialInputLong(int32_t count)
+{
+    return waitFor(count, kLongSilence, replyCeiling(m_ctx.clock().monotonic(), count, kLongSilence));
+}
+
+bool SerialLink::WaitForSerialInputUntil(int32_t count, double ceiling)
+{
+    return waitFor(count, kSilence,
+                   std::min(ceiling, replyCeiling(m_ctx.clock().monotonic(), count, kSilence)));
+}
+
+bool SerialLink::waitFor(int32_t count, double limitSeconds, double ceiling)
 {
     const Clock &clock = m_ctx.clock();
     const bool logging = m_ctx.logging();
@@ -178,14 +203,28 @@ bool SerialLink::waitFor(int32_t count, double limitSeconds)
             start = clock.monotonic();
             highest = n;
         }
-        if (clock.monotonic() - start > limitSeconds) {
+        const double now = clock.monotonic();
+        if (now - start > limitSeconds) {
             if (logging)
                 log(QStringLiteral("Error, only ") + QString::number(n) +
                     QStringLiteral(" byte recieved in the last second"));
             routineLine(n);
             return false;
         }
-        m_port.waitForBytes(count, kPollMs);
+        if (now >= ceiling) {
+            if (logging)
+                log(QStringLiteral("Error, only ") + QString::number(n) +
+                    QStringLiteral(" bytes recieved in the time the reply may take"));
+            routineLine(n);
+            return false;
+        }
+        if (interrupted()) {
+            if (logging)
+                log(QStringLiteral("Wait ended by the user after ") + QString::number(n) + QStringLiteral(" bytes"));
+            return false;
+        }
+        const double left = ceiling - now;
+        m_port.waitForBytes(count, left < kPollMs / 1000.0 ? std::max(1, int(left * 1000.0)) : kPollMs);
         m_ctx.events().yield();
         n = m_port.buffered();
     }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+class QObject;
+
 // Everything that reaches the user or the operating system goes through these
 // interfaces: the Qt implementations serve the program, scripted fakes serve
 // the tests and the command-line tools, so logic runs without a window.
@@ -108,7 +110,10 @@ public:
 
 // Lets other work run during long operations. Implementations deliver
 // timers and paint events but never user input, so nothing the user does can
-// start a second operation on a half-built store.
+// start a second operation on a half-built store. The one exception is the
+// control that stops the operation (a download's Abort): while it is
+// admitted, its own input is delivered at every yield, and other input is
+// still held back.
 class EventPump {
 public:
     virtual ~EventPump() = default;
@@ -116,6 +121,24 @@ public:
     // Yields, then gives the processor up for at most the given milliseconds
     // (for waits on the clock, so they do not spin).
     virtual void idle(int milliseconds) { (void)milliseconds; yield(); }
+    // Lets the user's input to this object (a button) through the yields,
+    // until it is withdrawn. Admissions nest; withdrawing one never admitted
+    // does nothing.
+    virtual void admitInput(QObject *target) { (void)target; }
+    virtual void withdrawInput(QObject *target) { (void)target; }
+};
+
+// Admits input to one object for as long as it lives.
+class AdmittedInput {
+public:
+    AdmittedInput(EventPump &pump, QObject *target) : m_pump(pump), m_target(target) { m_pump.admitInput(m_target); }
+    ~AdmittedInput() { m_pump.withdrawInput(m_target); }
+    AdmittedInput(const AdmittedInput &) = delete;
+    AdmittedInput &operator=(const AdmittedInput &) = delete;
+
+private:
+    EventPump &m_pump;
+    QObject *m_target;
 };
 
 enum class HelpPage { Contents, Index };

@@ -3,13 +3,16 @@
 #include "FakeTransport.h"
 
 #include <functional>
+#include <set>
 #include <vector>
 
 // A TK40 logger in a few lines, for the download's tests: it answers the
 // version request, the checksum toggle, the run directory, the size command
 // and the packet dialogue from the runs it holds, and can spoil packets.
 struct TestLogger {
-    enum class Fault { None, Flip, Short, Silent, LateTail };
+    // Prefix: bytes ahead of the packet; NoCheckByte: the check byte is
+    // lost, the byte after it arrives.
+    enum class Fault { None, Flip, Short, Silent, LateTail, Prefix, NoCheckByte };
 
     std::vector<QByteArray> runs; // each run's records, 8 bytes each, record 0 first
     // The fault of the packet with this number (from 0, resends counted).
@@ -17,6 +20,11 @@ struct TestLogger {
     double replyDelay = 0.001;
     // Seconds per byte of a packet, which then arrives byte by byte; 0: at once.
     double byteTime = 0;
+    int tailBytes = 10;                          // LateTail: the bytes that come late
+    QByteArray prefix = QByteArray(7, '\x11');  // Prefix: the bytes ahead
+    uint8_t lastByte = 0x5A;                     // the byte after the check byte
+    std::set<int> silentRuns;                    // positions whose download gets no packet
+    int unansweredSize = 0;                      // this "s" (from 1) gets no reply
 
     // What it saw: the host's answer to every packet ('O', 'A' or a size).
     std::vector<int> replies;
@@ -64,7 +72,8 @@ private:
             return;
         case Expect::Size:
             m_n = b;
-            t.deliver(bytes({b}), replyDelay);
+            if (++m_sizes != unansweredSize)
+                t.deliver(bytes({b}), replyDelay);
             m_expect = Expect::Command;
             return;
         case Expect::Position:
@@ -94,13 +103,15 @@ private:
 
     void sendPacket(FakeTransport &t)
     {
+        if (silentRuns.count(m_run + 1))
+            return;
         const QByteArray &run = runs[size_t(m_run)];
         QByteArray data = run.mid(qsizetype(m_record) * 8, m_n * 32);
         data.append(QByteArray(m_n * 32 - data.size(), '\0'));
         uint8_t x = 0;
         for (char c : data)
             x ^= uint8_t(c);
-        QByteArray packet = data + char(x) + char(0x5A);
+        QByteArray packet = data + char(x) + char(lastByte);
         QByteArray tail;
         switch (fault(packetsSent++)) {
         case Fault::None: break;
@@ -108,9 +119,11 @@ private:
         case Fault::Short: packet.truncate(m_n * 32); break;
         case Fault::Silent: return;
         case Fault::LateTail: // the last bytes come after more than the host waits
-            tail = packet.right(10);
-            packet.chop(10);
+            tail = packet.right(tailBytes);
+            packet.chop(tailBytes);
             break;
+        case Fault::Prefix: packet.prepend(prefix); break;
+        case Fault::NoCheckByte: packet.remove(m_n * 32, 1); break;
         }
         // One thing at a time: a packet starts once the last one has gone.
         double at = std::max(t.now() + replyDelay, m_busyUntil);
@@ -132,6 +145,7 @@ private:
     double m_busyUntil = 0;
 
     Expect m_expect = Expect::Command;
+    int m_sizes = 0;
     bool m_checksums = false;
     int m_n = 0;
     int m_run = 0;

@@ -1,5 +1,6 @@
 #include "DownloadFixture.h"
 
+#include <cstring>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -224,4 +225,116 @@ TEST(AdaptiveDownloadRun, SecondRunFollowsTheFirstAndTheRawStoreNeverShrinks)
     EXPECT_EQ(s.RawData.upper(), 5000);
     EXPECT_EQ(f.stored(1), f.logger.runs[0]);
     EXPECT_EQ(f.stored(2), f.logger.runs[1]);
+}
+
+TEST(AdaptiveDownloadRun, AbortPressedInAWaitTellsTheDeviceAfterTheTwoSecondPause)
+{
+    // Packet 2 never comes; Abort is pressed one second into its wait.
+    DownloadFixture f({patternRecords(1000)}, 4);
+    f.logger.fault = [](int packet) { return packet == 2 ? TestLogger::Fault::Silent : TestLogger::Fault::None; };
+    double pressedAt = -1;
+    f.pressAbortInWait(2, 1.0, f.view.pressed, pressedAt);
+    f.watchForA();
+    const DownloadResult r = f.download();
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.records, 32);
+    EXPECT_EQ(f.logger.replies, (std::vector<int>{'O', 'O', 'A'})) << "the wait ended at the press: no resend";
+    const double delay = f.aWrittenAt() - pressedAt;
+    EXPECT_GE(delay, 2.0);
+    EXPECT_LT(delay, 2.2) << "the pause, and not the rest of the wait before it";
+    EXPECT_EQ(f.view.progress.back(), QStringLiteral("User aborted download.. please wait."));
+}
+
+// A packet whose bytes are read out of step is never taken, even when the
+// byte that lands on the check byte's place matches: each run below is made
+// so that it does.
+TEST(AdaptiveDownloadRun, OnlyExactlyAPacketsBytesMakeAPacket)
+{
+    using F = TestLogger::Fault;
+    struct Case {
+        const char *name;
+        F fault;          // of the first transmission of packet 1 (records 16 to 31)
+        double byteTime;  // 0: each transmission arrives at once
+    };
+    const Case cases[] = {
+        {"late tail of the packet ahead of its resend", F::LateTail, 0},
+        {"bytes slipped in ahead of the packet", F::Prefix, 0},
+        {"bytes ahead, the rest still arriving when the count is in", F::Prefix, 1e-4},
+        {"check byte lost: the byte after it is no check byte", F::NoCheckByte, 0},
+    };
+    for (const Case &c : cases) {
+        DownloadFixture f({patternRecords(100)}, 4);
+        QByteArray &run = f.logger.runs[0];
+        const int m = 4 * 32;
+        const auto data = [&] { return run.mid(16 * 8, m); };
+        const auto xorOf = [](const QByteArray &b) {
+            uint8_t x = 0;
+            for (char ch : b)
+                x ^= uint8_t(ch);
+            return x;
+        };
+        f.logger.tailBytes = 2;
+        f.logger.byteTime = c.byteTime;
+        if (c.fault == F::LateTail) {
+            // Read two bytes late, the check falls on data byte m - 2 and matches
+            // when the last data byte equals the byte after the check byte.
+            run[16 * 8 + m - 1] = char(f.logger.lastByte);
+        } else if (c.fault == F::Prefix) {
+            // Seven bytes ahead: the check falls on data byte m - 7.
+            const QByteArray d = data();
+            f.logger.prefix = QByteArray(6, '\0') + char(uint8_t(d[m - 7]) ^ xorOf(d.left(m - 7)));
+        } else {
+            f.logger.lastByte = xorOf(data());
+        }
+        f.logger.fault = [&c](int packet) { return packet == 1 ? c.fault : F::None; };
+        const DownloadResult r = f.download();
+        EXPECT_TRUE(r.complete) << c.name;
+        EXPECT_EQ(f.stored(1), run) << c.name;
+        ASSERT_GE(f.logger.replies.size(), 2u) << c.name;
+        EXPECT_EQ(f.logger.replies[1], 4) << c.name << ": asked for again";
+    }
+}
+
+TEST(AdaptiveDownloadRun, RunOfOneRecordIsARun)
+{
+    DownloadFixture f({patternRecords(1)}, 4);
+    RunStore &s = f.ctx().store;
+    ASSERT_TRUE(s.RawData.resize(5));
+    std::memset(s.RawData.record(0), 0xEE, 8); // left over from an earlier store
+    const DownloadResult r = f.download();
+    EXPECT_TRUE(r.complete);
+    ASSERT_TRUE(r.appended);
+    ASSERT_EQ(s.NumRuns, 1);
+    EXPECT_EQ(f.logger.replies, std::vector<int>{'A'});
+    EXPECT_EQ(s.run(1).RawHeader[0], uint8_t(f.logger.runs[0][0]));
+    EXPECT_EQ(s.run(1).RawStart, 0);
+    EXPECT_EQ(s.run(1).RawEnd, 0) << "one row, as no run is without rows";
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(s.RawData.record(0)), 8), QByteArray(8, '\0'));
+}
+
+TEST(AdaptiveDownloadRun, PartialRunOfAHugeStatedLengthKeepsOnlyTheRowsItFilled)
+{
+    // The directory gives the run the largest length; the device runs dry
+    // after 100 records (and answers resends with packets of zeros).
+    DownloadFixture f({patternRecords(100)}, 4);
+    const DownloadResult r = AdaptiveDownloadRun(f.link, DirectoryRun{1, 0, 0, 0, kMaxRunRecords, {}}, f.view);
+    ASSERT_TRUE(r.partial());
+    ASSERT_GE(r.records, 100);
+    ASSERT_LT(r.records, 200);
+    const RunStore &s = f.ctx().store;
+    EXPECT_EQ(s.run(1).RawEnd, r.records - 2);
+    EXPECT_EQ(s.RawData.upper(), s.run(1).RawEnd) << "the rows it was given and did not fill are given back";
+    EXPECT_EQ(f.stored(1).left(100 * 8), f.logger.runs[0]);
+}
+
+TEST(AdaptiveDownloadRun, PacketTrickledInEndsAtItsCeiling)
+{
+    // Every byte comes within the silence limit, 2.5 s after the last one.
+    DownloadFixture f({patternRecords(100)}, 4);
+    f.logger.byteTime = 2.5;
+    const double before = f.clock().time;
+    const DownloadResult r = f.download();
+    EXPECT_FALSE(r.complete);
+    EXPECT_EQ(f.notices(), QStringList{kCommsProblem}) << "three packets in a row never came whole";
+    EXPECT_LT(f.clock().time - before, 3 * (3.03 + 0.5)) << "each wait ended at its ceiling";
 }

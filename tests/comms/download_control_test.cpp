@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,10 +20,12 @@ struct FakeWindow : DownloadWindow {
     int32_t mode = 0;     // the options dialog's answer
     int abortAtPoll = -1; // as RecordingView
     int polls = 0;
+    bool pressed = false; // Abort pressed, seen at once
 
     void setCaption(const QString &caption) override { events << QStringLiteral("caption: ") + caption; }
     void setProgressText(const QString &) override {}
-    bool abortRequested() override { return abortAtPoll > 0 && ++polls >= abortAtPoll; }
+    bool abortRequested() override { return pressed || (abortAtPoll > 0 && ++polls >= abortAtPoll); }
+    bool abortPending() const override { return pressed; }
     void showDownloading() override { events << QStringLiteral("downloading"); }
     int32_t askDownloadMode() override
     {
@@ -271,6 +274,109 @@ TEST(DownloadControl, NothingFollowsADownloadThatAppendedNoRun)
         EXPECT_EQ(f.notices().count("The serial port is not available, or has been locked by another application"), 1)
             << mode << ": the batch stops at the first failure";
     }
+}
+
+TEST(DownloadControl, RunThatCannotBeTakenIsNamedAndTheOthersAreTaken)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> lengths;
+        std::function<void(TestLogger &)> spoil;
+        QStringList notices;
+        std::vector<int> kept; // positions, in the store's order
+    };
+    const Case cases[] = {
+        {"no answer to the size command", {100, 200, 100}, [](TestLogger &l) { l.unansweredSize = 2; },
+         {"Run 2 could not be downloaded: the device did not answer the packet size command"}, {1, 3}},
+        {"silence after the run is asked for", {100, 200, 100}, [](TestLogger &l) { l.silentRuns = {2}; },
+         {"Run 2 could not be downloaded: the device sent none of its records"}, {1, 3}},
+        {"a run of one record", {1, 100}, [](TestLogger &) {}, {}, {1, 2}},
+    };
+    for (const Case &c : cases) {
+        ControlFixture f(c.lengths);
+        c.spoil(f.logger);
+        f.window.mode = 2;
+        std::vector<int32_t> all;
+        for (size_t i = 1; i <= c.lengths.size(); ++i)
+            all.push_back(int32_t(i));
+        EXPECT_EQ(f.control.download(all), AfterDownload::Close) << c.name;
+        EXPECT_EQ(f.notices(), c.notices) << c.name;
+        ASSERT_EQ(f.ctx().store.NumRuns, int32_t(c.kept.size())) << c.name;
+        for (size_t i = 0; i < c.kept.size(); ++i) {
+            const QByteArray &records = f.logger.runs[size_t(c.kept[i] - 1)];
+            EXPECT_EQ(f.stored(int32_t(i) + 1).left(records.size()), records) << c.name; // a lone header has a zero row
+        }
+        EXPECT_GE(f.ctx().store.run(1).Length, 1) << c.name << ": its sample rows are reserved";
+    }
+}
+
+TEST(DownloadControl, AbortPressedDuringTheLastPacket)
+{
+    // Two packets of 64 records, arriving byte by byte; Abort is pressed
+    // while the second is on its way.
+    ControlFixture f({100});
+    f.logger.byteTime = 0.001;
+    double pressedAt = -1;
+    f.pressAbortInWait(1, 0.2, f.window.pressed, pressedAt);
+    EXPECT_EQ(f.control.download({1}), AfterDownload::Close);
+    EXPECT_EQ(f.notices(), QStringList{kAborted});
+    EXPECT_EQ(f.ctx().store.NumRuns, 0) << "the run is removed";
+    EXPECT_EQ(f.logger.replies, (std::vector<int>{'O', 'A'}));
+    EXPECT_FALSE(f.shown().contains(kQuestion));
+}
+
+TEST(DownloadControl, AbortPressedWhileTheDirectoryIsReadClosesTheWindowQuietly)
+{
+    // A device that never sends its directory.
+    LinkFixture f;
+    f.answer({{"V", {bytes({2, 0, 1, 44})}}});
+    FakeWindow w;
+    DownloadControl control(f.link, w);
+    f.tc.services().events.onYield = [&] {
+        if (f.port.written().endsWith("N") && !w.pressed)
+            w.pressed = true;
+    };
+    const double before = f.clock().time;
+    EXPECT_FALSE(control.loadDirectory());
+    EXPECT_TRUE(f.notices().isEmpty()) << "no word of corrupted data";
+    EXPECT_FALSE(f.port.isOpen());
+    EXPECT_LT(f.clock().time - before, 0.5 + 0.6 + 0.5) << "the pause before N and the disconnection only";
+}
+
+TEST(DownloadControl, HundredAlternativeNamesThenTheDiskNotice)
+{
+    for (int taken : {99, 100}) {
+        ControlFixture f({100, 200});
+        QFile(f.runFolder + "/1-1-2026_Run#1.run").open(QIODevice::WriteOnly);
+        for (int k = 1; k <= taken; ++k)
+            QFile(f.runFolder + QStringLiteral("/1-1-2026_Run#1__%1.run").arg(k)).open(QIODevice::WriteOnly);
+        f.window.mode = 1;
+        EXPECT_EQ(f.control.download({1, 2}), AfterDownload::Close);
+        if (taken == 99) {
+            EXPECT_TRUE(f.notices().isEmpty());
+            EXPECT_EQ(TempDir::read(f.runFolder + "/1-1-2026_Run#1__100.run"), f.runFile(1));
+            EXPECT_EQ(f.ctx().store.NumRuns, 0);
+        } else {
+            EXPECT_EQ(f.notices(), QStringList{"There is a problem writing the runs to disk, please check the "
+                                               "default run path is valid"});
+            EXPECT_EQ(f.ctx().store.NumRuns, 1) << "the run stays in memory";
+            EXPECT_EQ(f.logger.requested, std::vector<int>{1}) << "and the batch ends";
+        }
+    }
+}
+
+TEST(DownloadControl, PartialRunSavedToItsFileIsSaidToBeSaved)
+{
+    ControlFixture f({2000, 100});
+    SetConfig(f.ctx(), f.ctx().paths.AnalysisCfgPath, QStringLiteral("PacketCount"), 7);
+    f.logger.fault = [](int packet) { return packet == 2 || packet == 3 || packet == 4 ? TestLogger::Fault::Flip
+                                                                                       : TestLogger::Fault::None; };
+    f.window.mode = 1;
+    EXPECT_EQ(f.control.download({1, 2}), AfterDownload::Close);
+    ASSERT_EQ(f.notices().size(), 2);
+    EXPECT_EQ(f.notices()[1], QStringLiteral("Run 1 could not be downloaded whole: 56 of its 2000 records arrived "
+                                             "and have been saved"));
+    EXPECT_EQ(f.savedFiles(), (QStringList{"1-1-2026_Run#1.run", "1-1-2026_Run#2.run"}));
 }
 
 TEST(DownloadControl, PartialRunIsKeptAndTheUserToldHowMuchArrived)

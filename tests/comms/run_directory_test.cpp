@@ -111,12 +111,30 @@ TEST(CheckRunsAvailable, ReplyInPiecesWithZerosInsideRecordsIsReadToItsEnd)
             return;
         t.deliver(reply.left(13), 0.01);
         t.deliver(reply.mid(13, 9), 1.5);
-        t.deliver(reply.mid(22), 4.0);
+        t.deliver(reply.mid(22), 2.9);
     };
     const RunDirectory d = CheckRunsAvailable(f.link);
     EXPECT_EQ(d.RunCount, 2);
     EXPECT_EQ(f.port.written(), QByteArray("N"));
     EXPECT_TRUE(f.port.isOpen()) << "the caller closes the port";
+}
+
+TEST(CheckRunsAvailable, DeviceTricklingItsReplyIsCutOffAtTheReplysCeiling)
+{
+    LinkFixture f;
+    f.answer({{"V", {bytes({2, 0, 1, 44})}}});
+    ASSERT_EQ(f.link.ConnectToLogger(), LinkStatus::Connected);
+    const QByteArray reply = record(0, 4096, 0, "?") + kEnd;
+    // Every gap is within a wait's silence limit.
+    f.port.device = [&](FakeTransport &t, const QByteArray &w) {
+        if (w != "N")
+            return;
+        for (qsizetype i = 0; i < reply.size(); ++i)
+            t.deliver(reply.mid(i, 1), 2.5 * double(i + 1));
+    };
+    const double before = f.clock().time;
+    EXPECT_EQ(CheckRunsAvailable(f.link).RunCount, -1);
+    EXPECT_LT(f.clock().time - before, 0.5 + 3.0 + 0.1) << "the pause before N, then at most the ceiling";
 }
 
 TEST(CheckRunsAvailable, NoReplyOrACutOffReplyIsCorruptedAndFiveZerosIsEmpty)
@@ -133,5 +151,34 @@ TEST(CheckRunsAvailable, NoReplyOrACutOffReplyIsCorruptedAndFiveZerosIsEmpty)
         const RunDirectory d = CheckRunsAvailable(f.link);
         EXPECT_EQ(d.RunCount, c.count) << c.reply.size();
         EXPECT_TRUE(d.lines.empty());
+    }
+}
+
+TEST(CheckRunsAvailable, RecordsBeyondTheTableAndTheReplysCap)
+{
+    // 256 runs, the most one-byte run numbers allow: all are counted, the
+    // first 255 are offered. A longer reply without its end is noise.
+    QByteArray runs;
+    for (int i = 0; i < 256; ++i)
+        runs += record(i, 10 * (i + 1), 0, "?");
+    struct Case {
+        QByteArray reply;
+        int32_t count;
+        size_t lines;
+    };
+    const Case cases[] = {{runs + kEnd, 256, 255}, {runs + record(0, 4000, 0, "?") + QByteArray(200, 'x'), -1, 0}};
+    for (const Case &c : cases) {
+        LinkFixture f;
+        f.answer({{"V", {bytes({2, 0, 1, 44})}}, {"N", {c.reply}}});
+        ASSERT_EQ(f.link.ConnectToLogger(), LinkStatus::Connected);
+        const double before = f.clock().time;
+        const RunDirectory d = CheckRunsAvailable(f.link);
+        EXPECT_EQ(d.RunCount, c.count) << c.reply.size();
+        EXPECT_EQ(d.lines.size(), c.lines) << c.reply.size();
+        EXPECT_LT(f.clock().time - before, 1.0) << "no wait for more of a reply that is too long";
+        if (c.lines > 0) {
+            EXPECT_EQ(d.lines.back().position, 255);
+            EXPECT_EQ(d.lines.back().text, QStringLiteral("Run: 255  Duration: 0.10 seconds.  "));
+        }
     }
 }

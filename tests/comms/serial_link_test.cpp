@@ -130,34 +130,44 @@ TEST(DisconnectFromLogger, ClosedPortSendsNothingAndStillPauses)
     EXPECT_GE(f.clock().time - before, 0.1);
 }
 
-// Single bytes arrive with the given gaps; the wait asks for all of them.
-TEST(WaitForSerialInput, LimitCountsTheSilenceSinceTheLastNewByte)
+// Pieces of bytes arrive with the given gaps; the wait asks for all of them.
+// A wait ends after its silence limit (more than 3 s, or 10 s for the long
+// one, since the last new byte) or at its ceiling (that limit plus twice the
+// line time of the bytes), whichever comes first.
+TEST(WaitForSerialInput, EndsAtItsSilenceLimitOrItsCeiling)
 {
     struct Case {
+        const char *why;
         std::vector<double> gaps;
         bool longWait;
         bool expected;
+        int piece = 1; // bytes per arrival
     };
     const Case cases[] = {
-        {{2.9, 2.9, 2.9, 2.9}, false, true},
-        {{2.9, 3.1, 2.9}, false, false},
-        {{0.5, 9.9}, true, true},
-        {{10.1}, true, false},
+        {"a byte within the silence limit", {2.9}, false, true},
+        {"a byte after exactly the limit", {3.0}, false, true},
+        {"a gap above the limit", {2.9, 3.1, 2.9}, false, false},
+        {"bytes trickling in under the limit: the ceiling", {2.9, 2.9}, false, false},
+        {"a long reply in pieces within its line time", {0.5, 2.9}, false, true, 5000},
+        {"the long wait's limit", {9.9}, true, true},
+        {"above the long wait's limit", {10.1}, true, false},
+        {"the long wait's ceiling", {0.5, 9.9}, true, false},
     };
     for (const Case &c : cases) {
         LinkFixture f;
         f.answer({{"V", {bytes({2, 0, 0, 1})}}});
         ASSERT_EQ(f.link.ConnectToLogger(), LinkStatus::Connected);
+        f.clock().stepPerRead = 0; // the arrivals lie exactly where they are put
         double at = 0;
         for (double gap : c.gaps) {
             at += gap;
-            f.port.deliver(bytes({0x55}), at);
+            f.port.deliver(QByteArray(c.piece, char(0x55)), at);
         }
-        const int32_t n = int32_t(c.gaps.size());
+        const int32_t n = int32_t(c.gaps.size()) * c.piece;
         const bool got = c.longWait ? f.link.WaitForSerialInputLong(n) : f.link.WaitForSerialInput(n);
-        EXPECT_EQ(got, c.expected) << c.gaps.size() << " gaps, last " << c.gaps.back();
+        EXPECT_EQ(got, c.expected) << c.why;
         if (c.expected) {
-            EXPECT_EQ(f.link.buffered(), n) << "nothing is read by the wait";
+            EXPECT_EQ(f.link.buffered(), n) << c.why << ": nothing is read by the wait";
         }
     }
 }

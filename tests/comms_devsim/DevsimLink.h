@@ -24,9 +24,11 @@ struct SleepingPump : EventPump {
 
 // The program's own link over QSerialPort to a simulated device on a
 // pseudo-terminal, in real time, with a fresh context of the device's family
-// whose port key names the simulator's slave.
+// whose port key names the simulator's slave. A window test passes the
+// program's own event pump.
 struct DevsimLink {
-    explicit DevsimLink(devsim::Options options, Family family = Family::TK40) : sim(std::move(options))
+    explicit DevsimLink(devsim::Options options, Family family = Family::TK40, EventPump *pump = nullptr)
+        : sim(std::move(options))
     {
         if (!QCoreApplication::instance()) {
             static int argc = 1;
@@ -34,7 +36,8 @@ struct DevsimLink {
             static char *argv[] = {name, nullptr};
             static QCoreApplication app(argc, argv);
         }
-        ctx = std::make_unique<AppContext>(Services{&prompts, &progress, &clock, &system, &events, &help});
+        ctx = std::make_unique<AppContext>(
+            Services{&prompts, &progress, &clock, &system, pump ? pump : &events, &help});
         const QString program = dir.file(QStringLiteral("programs/Analysis"));
         QDir().mkpath(program + QStringLiteral("/Configuration"));
         setProgramPaths(ctx->paths, program);

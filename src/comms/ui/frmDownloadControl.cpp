@@ -6,7 +6,6 @@
 #include "core/FileChecks.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -82,25 +81,37 @@ void frmDownloadControl::showEvent(QShowEvent *event)
     }
 }
 
-void frmDownloadControl::showSelecting(bool enabled)
+// Loading: the list and its buttons shown but not usable, and Abort.
+void frmDownloadControl::showLoading()
 {
-    setEnabled(enabled);
-    RunListBox->setEnabled(enabled);
     DownloadingAni->hide();
     DownloadProgressLbl->hide();
+    for (QWidget *w : {static_cast<QWidget *>(RunListBox), static_cast<QWidget *>(DownloadBtn),
+                       static_cast<QWidget *>(CancelBtn), static_cast<QWidget *>(SelectAllBtn),
+                       static_cast<QWidget *>(ClearAllBtn)}) {
+        w->setEnabled(false);
+        w->show();
+    }
+    // A device that answers slowly or not at all can be left at once.
+    AbortBtn->setEnabled(true);
+    AbortBtn->show();
+}
+
+void frmDownloadControl::showSelecting()
+{
     AbortBtn->hide();
     for (QWidget *w : {static_cast<QWidget *>(RunListBox), static_cast<QWidget *>(DownloadBtn),
                        static_cast<QWidget *>(CancelBtn), static_cast<QWidget *>(SelectAllBtn),
                        static_cast<QWidget *>(ClearAllBtn)})
-        w->show();
+        w->setEnabled(true);
 }
 
 void frmDownloadControl::Form_Load()
 {
-    showSelecting(false);
+    showLoading();
+    AdmittedInput abort(m_ctx.events(), AbortBtn);
     m_ctx.events().yield();
     if (!m_control.loadDirectory()) {
-        setEnabled(true);
         done(QDialog::Rejected);
         return;
     }
@@ -109,7 +120,7 @@ void frmDownloadControl::Form_Load()
         auto *item = new QListWidgetItem(line.text, RunListBox);
         item->setData(Qt::UserRole, line.position);
     }
-    showSelecting(true);
+    showSelecting();
 }
 
 void frmDownloadControl::DisplayDownloadAVI()
@@ -133,7 +144,11 @@ void frmDownloadControl::DownloadBtn_Click()
         if (RunListBox->item(i)->isSelected())
             positions.push_back(RunListBox->item(i)->data(Qt::UserRole).toInt());
     m_downloading = true;
-    const AfterDownload after = m_control.download(positions);
+    AfterDownload after = AfterDownload::StayOpen;
+    {
+        AdmittedInput abort(m_ctx.events(), AbortBtn);
+        after = m_control.download(positions);
+    }
     m_downloading = false;
     if (after == AfterDownload::Close)
         done(QDialog::Accepted);
@@ -149,9 +164,8 @@ void frmDownloadControl::setProgressText(const QString &text)
 
 bool frmDownloadControl::abortRequested()
 {
-    // The window is modal and shows only Abort while a download runs, so the
-    // user's input can be let through here: it can reach nothing else.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The pump delivers Abort's input, and no other, while the download runs.
+    m_ctx.events().yield();
     return m_control.AbortRequested;
 }
 

@@ -14,9 +14,10 @@ class SerialLink;
 
 // The download window ("Download Data"): it reads the device's run directory
 // as it opens, lists the runs, and downloads the chosen ones. Its three
-// states: loading (nothing usable), selecting (the list and its buttons),
-// downloading (the animation, the progress line and Abort only; the close
-// box and Escape do nothing then, Abort is the way out).
+// states: loading (Abort only), selecting (the list and its buttons),
+// downloading (the animation, the progress line and Abort only). While it
+// loads or downloads, the close box and Escape do nothing and Abort is the
+// way out: the event pump lets Abort's input through every wait.
 class frmDownloadControl : public QDialog, public ManagedWindow, public DownloadWindow {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ public:
     void setCaption(const QString &caption) override;
     void setProgressText(const QString &text) override;
     bool abortRequested() override;
+    bool abortPending() const override { return m_control.AbortRequested; }
     void showDownloading() override { DisplayDownloadAVI(); }
     int32_t askDownloadMode() override;
     void hideWindow() override { hide(); }
@@ -57,7 +59,8 @@ protected:
 
 private:
     void DisplayDownloadAVI();
-    void showSelecting(bool enabled);
+    void showLoading();
+    void showSelecting();
 
     AppContext &m_ctx;
     DownloadControl m_control;

@@ -8,8 +8,12 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 #include <QUrl>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -123,7 +127,124 @@ QString QtPrompts::chooseFolder(const QString &title, const QString &start)
     return box.selectedFiles().constFirst();
 }
 
-void QtEventPump::yield() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+// The application's event filter while input is admitted: during a yield it
+// drops the user's input to everything but the admitted objects.
+class QtEventPump::InputGate : public QObject {
+public:
+    std::vector<QPointer<QObject>> admitted; // one entry per admission
+    int pumping = 0;                         // yields under way
+
+    bool open() const
+    {
+        return std::any_of(admitted.begin(), admitted.end(), [](const QPointer<QObject> &o) { return !o.isNull(); });
+    }
+
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (pumping == 0 || !fromTheUser(*event) || receiver->isWindowType())
+            return false;
+        for (const QPointer<QObject> &target : admitted)
+            for (QObject *o = receiver; o; o = o->parent())
+                if (o == target)
+                    return false;
+        // A question or menu opened on top runs a loop of its own: its input is its own.
+        QWidget *top = QApplication::activePopupWidget();
+        if (!top)
+            top = QApplication::activeModalWidget();
+        if (top && !hostsAdmitted(top))
+            return false;
+        if (event->type() == QEvent::Close)
+            event->ignore(); // refused, not merely unseen
+        return true;
+    }
+
+private:
+    static bool fromTheUser(const QEvent &event)
+    {
+        switch (event.type()) {
+        case QEvent::Shortcut: // sent by the shortcut map, never marked spontaneous
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::Close: // the close box; a close by the program is not spontaneous
+            return event.spontaneous();
+        default:
+            return false;
+        }
+    }
+
+    bool hostsAdmitted(const QWidget *window) const
+    {
+        for (const QPointer<QObject> &target : admitted) {
+            const auto *w = qobject_cast<const QWidget *>(target.data());
+            if (w && w->window() == window)
+                return true;
+        }
+        return false;
+    }
+};
+
+QtEventPump::QtEventPump() : m_gate(std::make_unique<InputGate>()) {}
+
+QtEventPump::~QtEventPump()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(m_gate.get());
+}
+
+void QtEventPump::yield()
+{
+    if (!m_gate->open()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    ++m_gate->pumping;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --m_gate->pumping;
+}
+
+void QtEventPump::admitInput(QObject *target)
+{
+    if (!target)
+        return;
+    if (m_gate->admitted.empty())
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installEventFilter(m_gate.get());
+    m_gate->admitted.emplace_back(target);
+}
+
+void QtEventPump::withdrawInput(QObject *target)
+{
+    auto &list = m_gate->admitted;
+    const auto it =
+        std::find_if(list.begin(), list.end(), [target](const QPointer<QObject> &o) { return o.data() == target; });
+    if (it != list.end())
+        list.erase(it);
+    // Objects deleted while admitted leave empty entries behind.
+    list.erase(std::remove_if(list.begin(), list.end(), [](const QPointer<QObject> &o) { return o.isNull(); }),
+               list.end());
+    if (list.empty())
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeEventFilter(m_gate.get());
+}
 
 void QtEventPump::idle(int milliseconds)
 {

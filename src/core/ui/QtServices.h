@@ -2,6 +2,8 @@
 
 #include "core/Services.h"
 
+#include <memory>
+
 class QWidget;
 
 // The Qt implementations of the prompts, the event pump and the help viewer.
@@ -19,11 +21,24 @@ public:
 
 // Delivers timers, paints and other queued work but never user input, so no
 // menu or button can start a second operation while one is under way. Input
-// that arrives meanwhile waits until the event loop runs again.
+// that arrives meanwhile waits until the event loop runs again. While a
+// control is admitted, a yield takes in the window system's input as well and
+// lets through only the admitted control's (its window receives it first, to
+// route it); the rest is dropped and a close box is refused. Input merely
+// held back would not do for a stop button: on X11 it is delivered only when
+// further window-system events happen to arrive while the loop runs freely.
 class QtEventPump : public EventPump {
 public:
+    QtEventPump();
+    ~QtEventPump() override;
     void yield() override;
     void idle(int milliseconds) override;
+    void admitInput(QObject *target) override;
+    void withdrawInput(QObject *target) override;
+
+private:
+    class InputGate;
+    std::unique_ptr<InputGate> m_gate;
 };
 
 // Opens the help file with the desktop's handler for it (never a shell). The
