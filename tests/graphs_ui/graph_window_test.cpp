@@ -8,6 +8,9 @@
 #include "support/TestApplication.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -99,6 +102,32 @@ TEST_F(GraphWindowTest, AUserSetsASeriesUpAndSeesItPlotted)
         for (int x = image.width() / 4; x < image.width() * 9 / 10; ++x)
             black += image.pixel(x, y) == 0xFF000000;
     EXPECT_GT(black, 200);
+}
+
+// Ctrl+C on the plot puts the graph's points on the clipboard, the header
+// row first; another key leaves the clipboard alone.
+TEST_F(GraphWindowTest, CtrlCOnThePlotCopiesTheGraphData)
+{
+    main->click("mnuGraphXYplot");
+    frmGraphXY *g = graphs().at(0);
+    g->graph().settings.setActivateYAxis(0, true);
+    g->GraphTab->setCurrentIndex(graphs::TabSetup);
+    g->GraphTab->setCurrentIndex(graphs::TabGraph);
+    ASSERT_GT(g->graph().AxisSettings[0].NumPoints, 100);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    QApplication::sendEvent(g->GraphBox, &other);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QString(QChar(3)));
+    QApplication::sendEvent(g->GraphBox, &copy);
+    const QString text = clipboard->text();
+    const graphs::XYAxisSettings &axes = g->graph().AxisSettings[0];
+    EXPECT_TRUE(text.startsWith(axes.XTitle + '\t' + axes.YTitle + '\t')) << text.left(80).toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), axes.NumPoints + 1);
+    EXPECT_FALSE(t.services().progress.pleaseWaitShown);
 }
 
 // A view read from an analysis file opens a window in its slot and sets its
