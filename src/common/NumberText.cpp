@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace kv {
@@ -158,9 +159,16 @@ char *formatSingle(char *first, char *last, float v, char decimalSeparator)
         d /= 10;
         ++e10;
     }
-    char digits[7];
-    for (int i = 6; i >= 0; --i, d /= 10)
-        digits[i] = char('0' + d % 10);
+    // The seven digits two at a time: 1 + 2 + 2 + 2.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char digits[8];
+    const uint32_t high = d / 10000, low = d % 10000;
+    digits[0] = char('0' + high / 100);
+    std::memcpy(digits + 1, kPairs + 2 * (high % 100), 2);
+    std::memcpy(digits + 3, kPairs + 2 * (low / 100), 2);
+    std::memcpy(digits + 5, kPairs + 2 * (low % 100), 2);
     int n = 7;
     while (n > 1 && digits[n - 1] == '0')
         --n;
