@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QCheckBox>
@@ -117,12 +118,19 @@ TEST_F(GraphWindowTest, CtrlCOnThePlotCopiesTheGraphData)
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
 
-    QKeyEvent other(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
-    QApplication::sendEvent(g->GraphBox, &other);
+    // The presses go to the window's filter of its plot from a keyboard of
+    // the test's own: delivered through the application they would create
+    // the application's keyboard, which outlives the application made on
+    // first use and fails at exit.
+    const QInputDevice keyboard(QStringLiteral("test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+    auto press = [&](Qt::KeyboardModifiers modifiers, const QString &typed) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_C, modifiers, 0, 0, 0, typed, false, 1, &keyboard);
+        static_cast<QObject *>(g)->eventFilter(g->GraphBox, &event);
+    };
+    press(Qt::NoModifier, QStringLiteral("c"));
     EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
 
-    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QString(QChar(3)));
-    QApplication::sendEvent(g->GraphBox, &copy);
+    press(Qt::ControlModifier, QString(QChar(3)));
     const QString text = clipboard->text();
     const graphs::XYAxisSettings &axes = g->graph().AxisSettings[0];
     EXPECT_TRUE(text.startsWith(axes.XTitle + '\t' + axes.YTitle + '\t')) << text.left(80).toStdString();
