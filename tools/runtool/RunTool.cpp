@@ -502,7 +502,8 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
         status = 1;
     if (!o.exportOut.isEmpty() && !exportRun(ctx, o, err))
         status = 1;
-    if (!o.exportRawOut.isEmpty() && !exportFile(o.exportRawOut, runfile::exportRawToFile(ctx, QLocale::c(), o.exportRawOut), err))
+    if (!o.exportRawOut.isEmpty() &&
+        !exportFile(o.exportRawOut, runfile::exportRawToFile(ctx, QLocale::c(), o.exportRawOut), err))
         status = 1;
 
     if (!o.saveOut.isEmpty()) {
