@@ -21,6 +21,7 @@
 #include "processing/ui/frmCarOptions.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/CarFiles.h"
+#include "runfiles/CsvExports.h"
 #include "runfiles/LoadDataOps.h"
 #include "track/TrackHooks.h"
 #include "track/ui/TrackWindows.h"
@@ -111,6 +112,8 @@ MainWindowParts mainWindowParts()
         trapErrors(ctx, "mnuLoadOptions_Click", [&] { LoadCarFile(ctx); });
         skipErrors([&] { ShowCarOptions(ctx, dynamic_cast<QWidget *>(ctx.windows.loaded(QStringLiteral("frmMain")))); });
     };
+    // File > Export Raw Data (shown in debug builds).
+    parts.items[QStringLiteral("MnuExportRaw")] = [](AppContext &ctx) { ExportRawDataToFile(ctx); };
     return parts;
 }
 

@@ -1,5 +1,7 @@
 #include "common/CsvWriter.h"
 
+#include "common/NumberText.h"
+
 #include <QFileDevice>
 #include <algorithm>
 #include <charconv>
@@ -29,10 +31,29 @@ char *format(char *first, char *last, T v, const NumberForm &form)
     case NumberForm::Fixed:
         r = std::to_chars(first, last, v, std::chars_format::fixed, digits);
         break;
+    case NumberForm::Single:
+        return formatSingle(first, last, static_cast<float>(v), form.decimalSeparator);
     }
     if (form.decimalSeparator != '.')
         std::replace(first, r.ptr, '.', form.decimalSeparator);
     return r.ptr;
+}
+
+template <class T>
+char *formatNumber(char *first, char *last, T v, const NumberForm &form)
+{
+    if (!form.printBlanks)
+        return format(first, last, v, form);
+    // The number goes one place in; a minus sign then takes the blank's place.
+    char *end = format(first + 1, last - 1, v, form);
+    if (first[1] == '-') {
+        std::memmove(first, first + 1, size_t(end - first - 1));
+        --end;
+    } else {
+        first[0] = ' ';
+    }
+    *end++ = ' ';
+    return end;
 }
 
 } // namespace
@@ -90,13 +111,13 @@ void CsvWriter::text(QByteArrayView bytes)
 void CsvWriter::number(float v, const NumberForm &form)
 {
     char *first = room(kNumberRoom);
-    m_used += format(first, first + kNumberRoom, v, form) - first;
+    m_used += formatNumber(first, first + kNumberRoom, v, form) - first;
 }
 
 void CsvWriter::number(double v, const NumberForm &form)
 {
     char *first = room(kNumberRoom);
-    m_used += format(first, first + kNumberRoom, v, form) - first;
+    m_used += formatNumber(first, first + kNumberRoom, v, form) - first;
 }
 
 void CsvWriter::integer(int64_t v)

@@ -21,10 +21,14 @@ struct NumberForm {
         Shortest, // the shortest text that reads back as the same value
         General,  // at most `digits` significant digits, exponent form when shorter ("%g")
         Fixed,    // exactly `digits` decimals
+        Single,   // the general form of a single (kv::formatSingle: "0.5", "1.5E-05")
     };
     Kind kind = Shortest;
     int digits = 0;
     char decimalSeparator = '.';
+    // As a print statement writes a number to a text file: a blank before a
+    // number that is not negative (its minus sign otherwise) and one after.
+    bool printBlanks = false;
 };
 
 class CsvWriter {

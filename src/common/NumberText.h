@@ -30,4 +30,18 @@ QString fixedNumber(double v, int decimals, const QString &decimalPoint);
 // The decimal separator of the user's locale.
 QString userDecimalPoint();
 
+// The general form of a single, as the exports and the graph's clipboard
+// text write it: at most 7 significant digits, no trailing zeros, a leading
+// zero kept ("0.5"), exponent form where the decimal exponent is below -4 or
+// above 6 ("1.5E-05", "1.234568E+07", "-1E+20"); negative zero is "0". Not
+// finite: "inf", "-inf", "nan".
+QString singleText(float v, const QString &decimalPoint);
+// The same into first..last (at least kSingleTextRoom bytes), with a decimal
+// separator of one byte; returns the end of the text.
+constexpr int kSingleTextRoom = 24;
+char *formatSingle(char *first, char *last, float v, char decimalSeparator);
+// The decimal separator as one byte for the byte-writing forms: the
+// separator itself when it is one ASCII character, otherwise ".".
+char decimalSeparatorByte(const QString &decimalPoint);
+
 } // namespace kv

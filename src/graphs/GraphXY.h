@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 class AppContext;
 class ManagedWindow;
@@ -85,6 +86,10 @@ public:
     void Form_Unload(const ManagedWindow *window);
     // Drops the zoom history.
     void ClearZoomLevels();
+    // A key pressed on the plot: Ctrl+C (kCtrlC) puts the plotted points on
+    // the clipboard through toClipboard (graphDataText, the user's decimal
+    // separator) under the please-wait window; every other key does nothing.
+    void GraphBox_KeyPress(int16_t KeyAscii, const std::function<void(const QString &)> &toClipboard);
     // The graph on the printer's page as the window last computed it, whatever
     // tab shows: the print commands have begun the document and end it.
     void GenerateHardcopy(draw::DrawSurface &printer);

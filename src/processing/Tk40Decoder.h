@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Tk40GpsText.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -24,8 +26,6 @@ constexpr double kTick = 2.1701389e-7; // seconds
 constexpr int32_t kFirstTick = 19487;
 constexpr int32_t kLastTick = 65535;
 constexpr int32_t kSampleTicks = 46048; // ticks in one sample
-constexpr int kGpsRecords = 7;          // records of one GPS text block
-constexpr int kFixLag = 90;             // rows a fix lies before the row read after its block
 
 // A pulse capture (the 11-bit time times 32, in ticks) and the pulses counted.
 struct PulseCapture {
@@ -65,41 +65,6 @@ struct EngineTiming {
 // Accelerations of record i in g; 0 for an index outside the raw data.
 float ExtractLongAccel(const RawBytes &raw, int64_t i);
 float ExtractLatAccel(const RawBytes &raw, int64_t i);
-
-// The 56 characters of the GPS block in records i to i + 6: the last record
-// first, each record from offset 0 to 7.
-constexpr int kGpsTextBytes = 8 * kGpsRecords;
-void gpsBlockBytes(const RawBytes &raw, int64_t i, char (&text)[kGpsTextBytes]);
-QString gpsBlockText(const RawBytes &raw, int64_t i);
-
-// One field of the GPS sentence: bytes between commas, read where they lie.
-struct GpsField {
-    const char *text = nullptr;
-    int size = 0;
-
-    bool is(char c) const { return size == 1 && text[0] == c; }
-    bool isOneOf(char a, char b) const { return is(a) || is(b); }
-    // Only digits, '-' and '.' (an empty field too), as kv::ValidNumber.
-    bool isNumber() const;
-    // The number as kv::GetVal_NI reads the same text, to the last bit.
-    double value() const;
-    QString toString() const;
-};
-
-// The sentence split at its commas as QString::split would split it: count
-// fields, of which the first nine are kept (the rest are never read).
-struct GpsFields {
-    static constexpr int kKept = 9;
-    GpsField fields[kKept];
-    int count = 0;
-
-    GpsFields(const char *text, int n);
-    GpsField operator[](int k) const { return k < count && k < kKept ? fields[k] : GpsField{}; }
-};
-
-// The satellite field read as ExtractSatCount reads it (with its debug log
-// line): the count, -1 when unknown; marked when its first byte is 129 or more.
-int32_t satelliteCount(const AppContext &ctx, GpsField field, bool &marked);
 
 } // namespace tk40
 

@@ -183,3 +183,18 @@ TEST(StreamedFile, WritesAPipeInPlace)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1)
         << "no temporary file is left beside it";
 }
+
+// The print statement's form: a blank before a number that is not
+// negative, the minus sign in its place otherwise, and a blank after.
+TEST(CsvWriter, PrintFormPutsABlankEitherSideOfTheNumber)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CsvWriter csv(buffer);
+    for (float v : {2.0f, -1.5f, 0.0f, -0.0f, 12345678.0f, -1e-5f}) {
+        csv.number(v, {NumberForm::Single, 0, ',', true});
+        csv.text(',');
+    }
+    ASSERT_TRUE(csv.finish());
+    EXPECT_EQ(buffer.data(), " 2 ,-1,5 , 0 , 0 , 1,234568E+07 ,-1E-05 ,");
+}

@@ -8,6 +8,10 @@
 #include "support/TestApplication.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputDevice>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -99,6 +103,39 @@ TEST_F(GraphWindowTest, AUserSetsASeriesUpAndSeesItPlotted)
         for (int x = image.width() / 4; x < image.width() * 9 / 10; ++x)
             black += image.pixel(x, y) == 0xFF000000;
     EXPECT_GT(black, 200);
+}
+
+// Ctrl+C on the plot puts the graph's points on the clipboard, the header
+// row first; another key leaves the clipboard alone.
+TEST_F(GraphWindowTest, CtrlCOnThePlotCopiesTheGraphData)
+{
+    main->click("mnuGraphXYplot");
+    frmGraphXY *g = graphs().at(0);
+    g->graph().settings.setActivateYAxis(0, true);
+    g->GraphTab->setCurrentIndex(graphs::TabSetup);
+    g->GraphTab->setCurrentIndex(graphs::TabGraph);
+    ASSERT_GT(g->graph().AxisSettings[0].NumPoints, 100);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+
+    // The presses go to the window's filter of its plot from a keyboard of
+    // the test's own: delivered through the application they would create
+    // the application's keyboard, which outlives the application made on
+    // first use and fails at exit.
+    const QInputDevice keyboard(QStringLiteral("test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+    auto press = [&](Qt::KeyboardModifiers modifiers, const QString &typed) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_C, modifiers, 0, 0, 0, typed, false, 1, &keyboard);
+        static_cast<QObject *>(g)->eventFilter(g->GraphBox, &event);
+    };
+    press(Qt::NoModifier, QStringLiteral("c"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+    press(Qt::ControlModifier, QString(QChar(3)));
+    const QString text = clipboard->text();
+    const graphs::XYAxisSettings &axes = g->graph().AxisSettings[0];
+    EXPECT_TRUE(text.startsWith(axes.XTitle + '\t' + axes.YTitle + '\t')) << text.left(80).toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), axes.NumPoints + 1);
+    EXPECT_FALSE(t.services().progress.pleaseWaitShown);
 }
 
 // A view read from an analysis file opens a window in its slot and sets its

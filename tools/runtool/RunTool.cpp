@@ -15,6 +15,7 @@
 #include "processing/ProcessDriver.h"
 #include "results/SummaryViews.h"
 #include "runfiles/AnalysisFile.h"
+#include "runfiles/CsvExports.h"
 #include "runfiles/LoadDataOps.h"
 #include "track/TrackHooks.h"
 
@@ -37,6 +38,10 @@ struct Options {
     QString downloadPort; // a device path, or a port number of the port table
     QString runs = QStringLiteral("all");
     int32_t downloadMode = 2; // how several runs are kept: 2 in memory, 1 saved to files
+    QString exportRun;        // --export: the run's number as given, and its file
+    QString exportOut;
+    QString sampleTime = QStringLiteral("0.01");
+    QString exportRawOut;
 };
 
 const char *const kUsage =
@@ -44,6 +49,7 @@ const char *const kUsage =
     "       runtool --download PORT [--runs LIST|all] [--mode keep|save] [--build TAGS] [--config DIR]\n"
     "               [--csv OUT] [--save OUT]\n"
     "       runtool --summary OUT [--build TAGS] [--config DIR] FILE...\n"
+    "       runtool [--export N OUT [--sample-time S]] [--export-raw OUT] [--build TAGS] [--config DIR] FILE...\n"
     "  --build TAGS   the build in the program's tags, e.g. '<tk40><car>' (default: TK7 car)\n"
     "  --config DIR   the Configuration folder to use (created when missing)\n"
     "  --no-process   load raw runs without processing them\n"
@@ -56,7 +62,11 @@ const char *const kUsage =
     "                 the build defaults to '<tk40><car>'\n"
     "  --runs LIST    directory positions to download, e.g. 1,3 (default: all)\n"
     "  --mode keep|save  several runs: keep them in memory (default), or save each to the\n"
-    "                 RunPath folder and drop it; a single run always stays in memory\n";
+    "                 RunPath folder and drop it; a single run always stays in memory\n"
+    "  --export N OUT run N's channel export with the time of day of each row, as the run\n"
+    "                 manager's Export To .csv writes it (\".\" as decimal point)\n"
+    "  --sample-time S  seconds between the exported rows (default 0.01)\n"
+    "  --export-raw OUT  the raw data export of every run, as File > Export Raw Data writes it\n";
 
 bool parse(const QStringList &args, Options &o, QString &error)
 {
@@ -100,6 +110,15 @@ bool parse(const QStringList &args, Options &o, QString &error)
                 return false;
             }
             o.downloadMode = mode == QLatin1String("save") ? 1 : 2;
+        } else if (a == QLatin1String("--export")) {
+            if (!value(o.exportRun) || !value(o.exportOut))
+                return false;
+        } else if (a == QLatin1String("--sample-time")) {
+            if (!value(o.sampleTime))
+                return false;
+        } else if (a == QLatin1String("--export-raw")) {
+            if (!value(o.exportRawOut))
+                return false;
         } else if (a == QLatin1String("--no-process")) {
             o.process = false;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -120,6 +139,10 @@ bool parse(const QStringList &args, Options &o, QString &error)
     }
     if (o.files.isEmpty()) {
         error = QStringLiteral("no run file given");
+        return false;
+    }
+    if (!o.exportOut.isEmpty() && runfile::sampleStepRows(o.sampleTime) == 0) {
+        error = QStringLiteral("--sample-time ") + o.sampleTime + QStringLiteral(" gives no rows to export");
         return false;
     }
     // Summary runs come from the KM60 meter only.
@@ -247,6 +270,29 @@ bool writeOutput(const QString &path, const QByteArray &text, FILE *out, FILE *e
         return false;
     }
     return true;
+}
+
+// The outcome of an export into path: false, with the message, when it
+// could not be written.
+bool exportFile(const QString &path, const kv::FileResult &r, FILE *err)
+{
+    if (!r.ok)
+        std::fprintf(err, "runtool: cannot write %s: %s\n", qPrintable(path), qPrintable(r.error));
+    return r.ok;
+}
+
+// The channel export of the run --export names, in the C locale.
+bool exportRun(const AppContext &ctx, const Options &o, FILE *err)
+{
+    bool isNumber = false;
+    const int32_t run = o.exportRun.toInt(&isNumber);
+    if (!isNumber || run < 1 || run > ctx.store.NumRuns) {
+        std::fprintf(err, "runtool: --export: run %s is not loaded (%d runs are)\n", qPrintable(o.exportRun),
+                     ctx.store.NumRuns);
+        return false;
+    }
+    const int32_t step = runfile::sampleStepRows(o.sampleTime);
+    return exportFile(o.exportOut, runfile::exportRunToFile(ctx, run, step, QLocale::c(), o.exportOut), err);
 }
 
 // Missing files, folders, other things that are not files, and files that
@@ -453,6 +499,11 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
     if (!o.csvOut.isEmpty() && !writeCsvOut(ctx, o.csvOut, out, err))
         status = 1;
     if (!o.summaryOut.isEmpty() && !writeOutput(o.summaryOut, summaryText(ctx, err), out, err))
+        status = 1;
+    if (!o.exportOut.isEmpty() && !exportRun(ctx, o, err))
+        status = 1;
+    if (!o.exportRawOut.isEmpty() &&
+        !exportFile(o.exportRawOut, runfile::exportRawToFile(ctx, QLocale::c(), o.exportRawOut), err))
         status = 1;
 
     if (!o.saveOut.isEmpty()) {

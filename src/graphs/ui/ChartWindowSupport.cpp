@@ -5,6 +5,7 @@
 #include "graphs/GraphTypes.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -69,6 +70,15 @@ int16_t shiftKeyCode(Qt::KeyboardModifiers modifiers)
 {
     return static_cast<int16_t>(((modifiers & Qt::ShiftModifier) ? 1 : 0) | ((modifiers & Qt::ControlModifier) ? 2 : 0) |
                                 ((modifiers & Qt::AltModifier) ? 4 : 0));
+}
+
+int16_t keyAsciiCode(const QKeyEvent &event)
+{
+    const int key = event.key();
+    if ((event.modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<int16_t>(key - Qt::Key_A + 1);
+    const QString typed = event.text();
+    return typed.isEmpty() ? int16_t(0) : static_cast<int16_t>(typed[0].unicode());
 }
 
 void closeChild(QWidget *window)

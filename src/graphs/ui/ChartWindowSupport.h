@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QTabBar;
@@ -41,6 +42,10 @@ QRect placeTabsAndPlot(QWidget *window, QTabBar *tabs, QWidget *plot, const grap
 // 2 right, 4 middle (a mask while moving); 1 Shift, 2 Ctrl, 4 Alt.
 int16_t mouseButtonCode(Qt::MouseButtons buttons);
 int16_t shiftKeyCode(Qt::KeyboardModifiers modifiers);
+// The character code a key press gives a key-press handler: a letter with
+// Ctrl its control code (Ctrl+C 3), otherwise the first character typed; 0
+// for a key that types nothing (Shift, an arrow).
+int16_t keyAsciiCode(const QKeyEvent &event);
 // Closes the window, through its MDI child frame when it has one.
 void closeChild(QWidget *window);
 

@@ -9,6 +9,9 @@
 #include "runfiles/ViewBlocks.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -89,6 +92,8 @@ void frmGraphXY::connectGraphBoxMouse()
     connect(GraphBox, &PictureBox::mouseReleased, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers k, float x, float y) {
         m_cursor->GraphBox_MouseUp(mouseButtonCode(b), shiftKeyCode(k), x, y);
     });
+    // Its key presses come through eventFilter.
+    GraphBox->installEventFilter(this);
 }
 
 void frmGraphXY::UpDateGraphAni(int32_t sample, int32_t run, int32_t slot, int32_t mode)
@@ -360,6 +365,15 @@ void frmGraphXY::change(const std::function<void(GraphSettings &)> &work)
 
 bool frmGraphXY::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == GraphBox && event->type() == QEvent::KeyPress) {
+        if (const int16_t code = chartui::keyAsciiCode(*static_cast<QKeyEvent *>(event)); code != 0 && !m_unloaded)
+            m_graph->GraphBox_KeyPress(code, [](const QString &text) {
+                QClipboard *clipboard = QGuiApplication::clipboard();
+                clipboard->clear();
+                clipboard->setText(text);
+            });
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         const int i = watched->property("series").toInt();
         if (watched == MinYAxis[i])
