@@ -209,6 +209,49 @@ double GpsField::value() const
 
 QString GpsField::toString() const { return cp1252::decode(text, size); }
 
+namespace {
+
+// Digits with at most one point, and at least one digit.
+bool isDecimal(GpsField f)
+{
+    int digits = 0, points = 0;
+    for (int i = 0; i < f.size; ++i) {
+        if (f.text[i] >= '0' && f.text[i] <= '9')
+            ++digits;
+        else if (f.text[i] == '.')
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
+bool isTimeOfDay(GpsField f)
+{
+    if (!isDecimal(f) || f.size < 6 || (f.size > 6 && f.text[6] != '.'))
+        return false;
+    auto two = [&](int at) { return (f.text[at] - '0') * 10 + (f.text[at + 1] - '0'); };
+    return f.text[0] != '.' && f.text[2] != '.' && f.text[4] != '.' && two(0) <= 23 && two(2) <= 59 && two(4) <= 60;
+}
+
+// Degrees and minutes (dddmm.mmmm) within the given degrees.
+bool isDegreesMinutes(GpsField f, double maxDegrees)
+{
+    if (!isDecimal(f))
+        return false;
+    const double v = f.value();
+    const double degrees = std::floor(v / 100);
+    const double minutes = v - degrees * 100;
+    return minutes < 60 && degrees + minutes / 60 <= maxDegrees;
+}
+
+} // namespace
+
+bool isWellFormedFix(const GpsFields &f)
+{
+    return isTimeOfDay(f[1]) && isDegreesMinutes(f[3], 90) && isDegreesMinutes(f[5], 180) && isDecimal(f[7]);
+}
+
 int32_t satelliteCount(const AppContext &ctx, GpsField field, bool &marked)
 {
     // As ExtractSatCount: an empty field reads "0"; a first byte of 129 or
@@ -362,8 +405,13 @@ void Tk40Run::ProcessGps()
 
         // The fix belongs 0.9 s before the row read after the block.
         const int32_t fixRow = row - kFixLag;
-        const bool usable = ok && f[3].size > 0 && satCount >= 4 && f[4].size > 0 && f[5].size > 0 &&
-                            f[6].size > 0 && blockCount >= 3;
+        bool usable = ok && f[3].size > 0 && satCount >= 4 && f[4].size > 0 && f[5].size > 0 && f[6].size > 0 &&
+                      blockCount >= 3;
+        if (usable && !isWellFormedFix(f)) {
+            usable = false;
+            if (ctx.logging())
+                ctx.DebugLog(QStringLiteral("GPS string is not a fix: ") + cp1252::decode(text, kGpsTextBytes));
+        }
         if (usable) {
             double lat = f[3].value();
             double lon = f[5].value();

@@ -332,6 +332,50 @@ TEST_F(Tk40DecoderTest, FixesTooEarlyOrUnusableGiveNoPosition)
     EXPECT_EQ(fixes, 1);
 }
 
+// A sentence damaged on the way can pass the checks and still be no fix: a
+// damaged example run fed the map a longitude of 701 degrees, and the map
+// drove towards it 8 km a row. Only a fix as a receiver writes it reaches
+// the speed and position channels.
+TEST_F(Tk40DecoderTest, OnlyWellFormedFixesReachTheMap)
+{
+    activate(ctx(), {"Position X [m]"});
+    const struct {
+        QByteArray sentence;
+        bool fix;
+    } cases[] = {
+        {",101505,7,5200.0169,N,70130.1816,W,005.45,140626", false}, // as found: one digit changed
+        {gpsSentence("9000.0000", "N", "18000.0000", "W", "8", "10.0", "235959.50"), true},
+        {gpsSentence("0000.0000", "S", "00000.0000", "E", "8", "0", "000000"), true},
+        {gpsSentence("9000.0001", "N", "00100.0000", "E"), false},  // beyond the pole
+        {gpsSentence("5130.0000", "N", "18000.5000", "E"), false},  // beyond 180 degrees
+        {gpsSentence("5160.0000", "N", "00100.0000", "E"), false},  // 60 minutes
+        {gpsSentence("5130.0000", "N", "00160.0000", "E"), false},
+        {gpsSentence("51-0.0000", "N", "00100.0000", "E"), false},  // a sign inside
+        {gpsSentence("5130.00.1", "N", "00100.0000", "E"), false},  // two points
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "1-0.0"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", ""), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", "245959"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", "126059"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", "12345"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", "1234.56"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", ""), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sentence.toStdString());
+        ClearCurrentRun(ctx(), true);
+        Records recs = plainRecords(600);
+        for (size_t at : {100, 200, 300})
+            putGpsBlock(recs, at, gpsSentence("5130.0000", "N", "00100.0000", "E"));
+        putGpsBlock(recs, 400, c.sentence); // its fix at row 291
+        decode(recs);
+        EXPECT_EQ(value(ctx(), ch::SpeedKph, 291) != -1.0f, c.fix);
+        if (!c.fix) {
+            EXPECT_EQ(value(ctx(), ch::PositionX, 291), 0.0f);
+            EXPECT_EQ(value(ctx(), ch::PositionY, 291), 0.0f);
+        }
+    }
+}
+
 // A block read within 90 rows of the run's start has its fix row before the
 // run: its satellite count fills nothing, so neither the run before nor the
 // rows before the first run are written.
