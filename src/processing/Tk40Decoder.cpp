@@ -21,6 +21,7 @@ namespace tk40 {
 
 namespace {
 constexpr double kG = 9.80665;
+constexpr double kFastestPulses = 3 / kTick; // a second
 
 // Shared by both pulse inputs: ticks from the sample's start to its last
 // pulse and from that pulse to the sample's end; zero for an invalid capture.
@@ -329,12 +330,18 @@ void Tk40Run::readOptions()
     };
     useWheelForRpm = whole(GetConfig(ctx, car, QStringLiteral("UseWheelForRpm")));
     ignitionPulsesRev = GetConfig(ctx, car, QStringLiteral("IgntionPulsesRev"));
-    if (ignitionPulsesRev <= 0)
-        ignitionPulsesRev = 1;
     wheelPulsesRev = whole(GetConfig(ctx, car, QStringLiteral("WheelPulsesRev")));
     if (wheelPulsesRev < 1)
         wheelPulsesRev = 1;
     rollingCirc = GetConfig(ctx, car, QStringLiteral("DrivenRollingCircVal"));
+
+    // An option with which the fastest pulses the timer can capture (three
+    // in one tick) would give a speed no channel holds is treated as not
+    // set, as 0 is: a channel never holds infinity.
+    if (ignitionPulsesRev <= 0 || !kv::fitsSingle(kFastestPulses * 60 / ignitionPulsesRev))
+        ignitionPulsesRev = 1;
+    if (!kv::fitsSingle(kFastestPulses / wheelPulsesRev * rollingCirc * 3600.0 / 1000.0))
+        rollingCirc = 0;
 
     // Header byte 5: bit 5 gives input 1 a 12 V span, bit 6 input 2.
     span1 = (run.RawHeader[4] & 0x20) ? 12.0f : 5.0f;

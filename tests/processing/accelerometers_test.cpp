@@ -25,6 +25,12 @@ TEST(ProcessAccels, BodyMotionFactorsPerVehicleAndMounting)
         {Family::TK40, Vehicle::Kart, 1, 0, 0, -0.4f, -0.3f},
         {Family::KM60, Vehicle::Car, 0, 0.2f, 0.1f, 0.4f * 0.8f, 0.3f * 0.9f},
         {Family::KM60, Vehicle::Car, 1, 0.2f, 0.1f, -0.4f * 0.8f, -0.3f * 0.9f},
+        // A factor that would enlarge the readings (to values no channel
+        // holds, at the single's limits) is not set.
+        {Family::KM60, Vehicle::Car, 0, 3.4e38f, 0.1f, 0.4f, 0.3f * 0.9f},
+        {Family::KM60, Vehicle::Car, 0, 0.2f, -3.4e38f, 0.4f * 0.8f, 0.3f},
+        {Family::KM60, Vehicle::Car, 0, 1.5f, -0.1f, 0.4f, 0.3f},
+        {Family::KM60, Vehicle::Car, 0, 1, 0, 0, 0.3f},
     };
     for (const auto &c : cases) {
         StepContext s({"Accel Total [g]"}, c.family, c.vehicle);

@@ -177,6 +177,36 @@ TEST_F(Tk40DecoderTest, PulseTimingStartsAfreshWithEveryRun)
     }
 }
 
+// An option with which the fastest pulses the timer can capture would give
+// a speed no single holds counts as not set: a channel never holds infinity.
+TEST_F(Tk40DecoderTest, OptionsNoChannelCouldHoldAreNotSet)
+{
+    activate(ctx(), {"Engine Speed [rpm]"});
+    const QByteArray huge = "34" + QByteArray(37, '0');              // 3.4e38
+    const QByteArray tiny = "0." + QByteArray(37, '0') + "1";         // 1e-38
+    const QByteArray large = "1" + QByteArray(30, '0');              // 1e30: kept
+    const double hz = 1 / ((32768 - 19487 + 46048) * kTick);
+    const struct {
+        QByteArray circumference, pulses;
+        double kph, rpm;
+    } cases[] = {
+        {huge, "1", 0, hz * 60},
+        {"-" + huge, "1", 0, hz * 60},
+        {"2", tiny, hz * 2 * 3.6, hz * 60},
+        {large, "1", hz * 1e30 * 3.6, hz * 60},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.circumference.toStdString() + " " + c.pulses.toStdString());
+        ClearCurrentRun(ctx(), true);
+        carOptions("\"DrivenRollingCircVal\",\"" + c.circumference + "\"\r\n\"IgntionPulsesRev\",\"" + c.pulses +
+                   "\"\r\n");
+        decode(Records(30, rec({{5, 0x80}, {6, 0x80}, {7, 0x05}})));
+        const int32_t row = ctx().store.run(1).RunStart;
+        EXPECT_FLOAT_EQ(value(ctx(), ch::WheelSpeedKph, row), float(c.kph));
+        EXPECT_FLOAT_EQ(value(ctx(), ch::EngineSpeed, row), float(c.rpm));
+    }
+}
+
 TEST(Tk40GpsBlock, TextRunsFromTheLastRecordToTheFirst)
 {
     // ",123456,8,5130.2500,N,00007.5000,W,10.0,*" padded with blanks.
