@@ -282,3 +282,35 @@ TEST(DerivedChannels, TK40ComesToTheCarsState) { expectCarsState(Family::TK40); 
 TEST(DerivedChannels, TK7ComesToTheCarsState) { expectCarsState(Family::TK7); }
 TEST(DerivedChannels, KW60ComesToTheCarsState) { expectCarsState(Family::KW60); }
 TEST(DerivedChannels, KM60ComesToTheCarsState) { expectCarsState(Family::KM60); }
+
+// Vehicle options at the limits of a single put infinity and NaN into
+// channels (accelerations, then positions, heading, speed, distance, power):
+// an option no channel could hold is treated as not set.
+TEST(DerivedChannels, OptionsAtTheLimitsOfASingleLeaveEveryChannelFinite)
+{
+    const QString huge = "34" + QString(37, '0'), tiny = "0." + QString(37, '0') + "1";
+    const struct {
+        Family family;
+        const char *key;
+        QString value;
+    } cases[] = {
+        {Family::TK40, "DrivenRollingCircVal", huge}, {Family::TK40, "IgntionPulsesRev", tiny},
+        {Family::KM60, "Car0RollFactor", huge},       {Family::KM60, "Car0TiltFactor", "-" + huge},
+        {Family::KM60, "Car0RollFactor", "-" + huge},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value.toStdString());
+        ProcessedRun p(c.family);
+        AppContext &ctx = p.ctx();
+        SetConfigString(ctx, ctx.paths.CarCfgPath, c.key, c.value);
+        ConvertRawToRunData(ctx, 1);
+        for (int k = 1; k < ch::Count; ++k) {
+            if (!ctx.vars.active(k))
+                continue;
+            int32_t bad = 0;
+            for (int32_t i = 0; i < p.run().Length; ++i)
+                bad += !std::isfinite(p.at(k, i));
+            EXPECT_EQ(bad, 0) << ctx.vars.entry(k).Name.toStdString();
+        }
+    }
+}
