@@ -55,7 +55,12 @@ double GetVal_NI(const QString &text, qsizetype keep)
     const double whole = digitValue(pieces.value(0));
     const QString fractionDigits = pieces.value(1);
 
+    // A fraction of more than about 308 digits is beyond a double as a whole
+    // number, and scaling infinity never ends: its first 300 digits give
+    // the value as nearly as a double holds it.
     double fraction = digitValue(fractionDigits);
+    if (std::isinf(fraction))
+        fraction = digitValue(fractionDigits.left(300));
     while (fraction >= 1.0)
         fraction /= 10.0;
     for (QChar c : fractionDigits) {

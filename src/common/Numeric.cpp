@@ -48,6 +48,8 @@ float CSng(double x)
     return f;
 }
 
+bool fitsSingle(double x) { return std::isfinite(static_cast<float>(x)); }
+
 int32_t Mod(double a, double b)
 {
     const int32_t ia = CLng(a);

@@ -17,6 +17,8 @@ int32_t CLng(double x);
 // To single precision, rounded to nearest; KvError Overflow when the value
 // rounds beyond the single's range (an infinite one included).
 float CSng(double x);
+// Whether x rounds to a finite single: what a channel can hold.
+bool fitsSingle(double x);
 // Round half to even, without a range check (for sizes and indices held in 64 bits).
 double RoundHalfEven(double x);
 // Remainder of whole-number division with the sign of the dividend. Both

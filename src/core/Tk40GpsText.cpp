@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace tk40 {
 
@@ -95,6 +96,49 @@ double GpsField::value() const
 }
 
 QString GpsField::toString() const { return cp1252::decode(text, size); }
+
+namespace {
+
+// Digits with at most one point, and at least one digit.
+bool isDecimal(GpsField f)
+{
+    int digits = 0, points = 0;
+    for (int i = 0; i < f.size; ++i) {
+        if (f.text[i] >= '0' && f.text[i] <= '9')
+            ++digits;
+        else if (f.text[i] == '.')
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
+bool isTimeOfDay(GpsField f)
+{
+    if (!isDecimal(f) || f.size < 6 || (f.size > 6 && f.text[6] != '.'))
+        return false;
+    auto two = [&](int at) { return (f.text[at] - '0') * 10 + (f.text[at + 1] - '0'); };
+    return f.text[0] != '.' && f.text[2] != '.' && f.text[4] != '.' && two(0) <= 23 && two(2) <= 59 && two(4) <= 60;
+}
+
+// Degrees and minutes (dddmm.mmmm) within the given degrees.
+bool isDegreesMinutes(GpsField f, double maxDegrees)
+{
+    if (!isDecimal(f))
+        return false;
+    const double v = f.value();
+    const double degrees = std::floor(v / 100);
+    const double minutes = v - degrees * 100;
+    return minutes < 60 && degrees + minutes / 60 <= maxDegrees;
+}
+
+} // namespace
+
+bool isWellFormedFix(const GpsFields &f)
+{
+    return isTimeOfDay(f[1]) && isDegreesMinutes(f[3], 90) && isDegreesMinutes(f[5], 180) && isDecimal(f[7]);
+}
 
 int32_t satelliteCount(const AppContext &ctx, GpsField field, bool &marked)
 {

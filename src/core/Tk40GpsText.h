@@ -47,6 +47,14 @@ struct GpsFields {
     GpsField operator[](int k) const { return k < count && k < kKept ? fields[k] : GpsField{}; }
 };
 
+// Whether a sentence that passed the checks holds a fix as the receiver
+// writes one: time (hhmmss, a fraction allowed), latitude (ddmm.mmmm),
+// longitude (dddmm.mmmm) and speed made of digits and at most one point, a
+// time of day, minutes below 60, at most 90 degrees of latitude and 180 of
+// longitude. A sentence damaged on the way can pass the checks and still put
+// the car hundreds of degrees away.
+bool isWellFormedFix(const GpsFields &f);
+
 // The satellite field read as ExtractSatCount reads it (with its debug log
 // line): the count, -1 when unknown; marked when its first byte is 129 or more.
 int32_t satelliteCount(const AppContext &ctx, GpsField field, bool &marked);

@@ -21,6 +21,12 @@ constexpr int32_t kBiasRows = 30000;
 double toRadians(double degrees) { return degrees / 360 * 2 * kPi; }
 double toDegrees(double radians) { return radians * 360 / 2 / kPi; }
 
+// A meter vehicle's roll or tilt factor takes that share off the reading
+// (the meter keeps 0 to 0.255). One outside 0 to 1 would not reduce but
+// enlarge the readings, up to values no channel holds, and is treated as
+// not set, as 0 is.
+float reductionFactor(float factor) { return factor >= 0 && factor <= 1 ? factor : 0; }
+
 // How the logger's mounting and the vehicle's body motion are taken out of
 // the two accelerations of a row.
 class AccelCorrection {
@@ -168,8 +174,8 @@ void ProcessAccels(AppContext &ctx, int32_t r)
             // which the power step records in the run: the first processing
             // then takes the same factors as every later one.
             const QString vehicle = QStringLiteral("Car") + (run.CarFile.isEmpty() ? QStringLiteral("0") : run.CarFile);
-            roll = GetConfig(ctx, car, vehicle + QStringLiteral("RollFactor"));
-            tilt = GetConfig(ctx, car, vehicle + QStringLiteral("TiltFactor"));
+            roll = reductionFactor(GetConfig(ctx, car, vehicle + QStringLiteral("RollFactor")));
+            tilt = reductionFactor(GetConfig(ctx, car, vehicle + QStringLiteral("TiltFactor")));
         }
         const double reverse = kv::RoundHalfEven(GetConfig(ctx, car, QStringLiteral("ReverseAccels")));
         const float autoZero = GetConfig(ctx, car, QStringLiteral("AutoZeroAccelerometers"));

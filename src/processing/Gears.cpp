@@ -28,7 +28,12 @@ void CalcGearRatios(AppContext &ctx, int32_t r)
             return;
         std::fill(gear.col + rows.first, gear.col + rows.last + 1, 0.0f);
 
-        const Channel road = channel(ctx, gpsSpeed ? ch::SpeedKph : ch::WheelSpeedKph);
+        // Without a wheel speed channel (the KW60, whose speed input is on
+        // the wheel) the road speed is Speed [kph]: the wheel speed's column
+        // would be the shared no-data column, holding whatever an inactive
+        // channel last left there.
+        const bool wheelSpeed = ctx.vars.active(ch::WheelSpeedKph);
+        const Channel road = channel(ctx, gpsSpeed || !wheelSpeed ? ch::SpeedKph : ch::WheelSpeedKph);
         const Channel rpm = channel(ctx, ch::EngineSpeed);
         // A division that fails (no circumference, no final drive) leaves
         // the value of the last row where it succeeded.

@@ -20,6 +20,7 @@ namespace tk40 {
 
 namespace {
 constexpr double kG = 9.80665;
+constexpr double kFastestPulses = 3 / kTick; // a second
 
 // Shared by both pulse inputs: ticks from the sample's start to its last
 // pulse and from that pulse to the sample's end; zero for an invalid capture.
@@ -174,12 +175,18 @@ void Tk40Run::readOptions()
     };
     useWheelForRpm = whole(GetConfig(ctx, car, QStringLiteral("UseWheelForRpm")));
     ignitionPulsesRev = GetConfig(ctx, car, QStringLiteral("IgntionPulsesRev"));
-    if (ignitionPulsesRev <= 0)
-        ignitionPulsesRev = 1;
     wheelPulsesRev = whole(GetConfig(ctx, car, QStringLiteral("WheelPulsesRev")));
     if (wheelPulsesRev < 1)
         wheelPulsesRev = 1;
     rollingCirc = GetConfig(ctx, car, QStringLiteral("DrivenRollingCircVal"));
+
+    // An option with which the fastest pulses the timer can capture (three
+    // in one tick) would give a speed no channel holds is treated as not
+    // set, as 0 is: a channel never holds infinity.
+    if (ignitionPulsesRev <= 0 || !kv::fitsSingle(kFastestPulses * 60 / ignitionPulsesRev))
+        ignitionPulsesRev = 1;
+    if (!kv::fitsSingle(kFastestPulses / wheelPulsesRev * rollingCirc * 3600.0 / 1000.0))
+        rollingCirc = 0;
 
     // Header byte 5: bit 5 gives input 1 a 12 V span, bit 6 input 2.
     span1 = (run.RawHeader[4] & 0x20) ? 12.0f : 5.0f;
@@ -250,8 +257,13 @@ void Tk40Run::ProcessGps()
 
         // The fix belongs 0.9 s before the row read after the block.
         const int32_t fixRow = row - kFixLag;
-        const bool usable = ok && f[3].size > 0 && satCount >= 4 && f[4].size > 0 && f[5].size > 0 &&
-                            f[6].size > 0 && blockCount >= 3;
+        bool usable = ok && f[3].size > 0 && satCount >= 4 && f[4].size > 0 && f[5].size > 0 && f[6].size > 0 &&
+                      blockCount >= 3;
+        if (usable && !isWellFormedFix(f)) {
+            usable = false;
+            if (ctx.logging())
+                ctx.DebugLog(QStringLiteral("GPS string is not a fix: ") + cp1252::decode(text, kGpsTextBytes));
+        }
         if (usable) {
             double lat = f[3].value();
             double lon = f[5].value();

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
+#include "core/Notices.h"
 
 #include <algorithm>
 
@@ -16,6 +17,10 @@ const QString kPerformanceTableClass = QStringLiteral("frmPerformanceTable");
 const QString kMeasurementsTableClass = QStringLiteral("frmTrackMeasurements");
 const QString kSummaryResultsClass = QStringLiteral("frmKm60SummaryData");
 const QString kDashboardClass = QStringLiteral("frmVirtualDash");
+
+// A file may list any number of graphs and bar charts; thousands take
+// minutes and gigabytes to open, and painting them overflows the stack.
+constexpr size_t kMaxReopenedOfAKind = 50;
 
 // A state of the expected kind, or the default one (a window that keeps
 // none, or fails to give it, is still written: its count is already out).
@@ -152,8 +157,16 @@ AnalysisViews collectAnalysisViews(const AppContext &ctx)
 void reopenAnalysisWindows(AppContext &ctx, const AnalysisViews &views)
 {
     WindowRegistry &w = ctx.windows;
-    reopenList(ctx, w.BarChartWindows, kBarChartClass, views.BarCharts);
-    reopenList(ctx, w.GraphWindows, kGraphClass, views.Graphs);
+    // The first windows of each list are opened, the rest are dropped.
+    QStringList dropped;
+    auto firstOf = [&](const auto &states, const char *kind) {
+        if (states.size() > kMaxReopenedOfAKind)
+            dropped << QString::number(states.size()) + QLatin1Char(' ') + QLatin1String(kind);
+        const size_t n = std::min(states.size(), kMaxReopenedOfAKind);
+        return std::decay_t<decltype(states)>(states.begin(), states.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    reopenList(ctx, w.BarChartWindows, kBarChartClass, firstOf(views.BarCharts, "bar charts"));
+    reopenList(ctx, w.GraphWindows, kGraphClass, firstOf(views.Graphs, "graphs"));
     reopenSingle(ctx, kTrackMapClass, views.TrackMap);
     reopenSingle(ctx, kPerformanceTableClass, views.PerformanceTable);
     if (ManagedWindow *table = reopenSingle(ctx, kMeasurementsTableClass, views.MeasurementsTable)) {
@@ -181,6 +194,12 @@ void reopenAnalysisWindows(AppContext &ctx, const AnalysisViews &views)
     }
 
     reopenSingle(ctx, kSummaryResultsClass, views.SummaryResults);
+
+    if (!dropped.isEmpty())
+        NormOkOnly(ctx, QStringLiteral("The file lists ") + dropped.join(QStringLiteral(" and ")) +
+                            QStringLiteral(": only the first %1%2 were opened.")
+                                .arg(kMaxReopenedOfAKind)
+                                .arg(dropped.size() > 1 ? QStringLiteral(" of each") : QString()));
 }
 
 } // namespace runfile

@@ -18,7 +18,8 @@ AnalysisViews collectAnalysisViews(const AppContext &ctx);
 
 // Opens the windows of an analysis file through the openWindow hook, in the
 // file's order: bar charts and graphs into slots 1..n of fresh lists (so the
-// slots are compacted), then the single windows and the dashboards. Each
+// slots are compacted; at most the first 50 of each, with a notice of the
+// rest), then the single windows and the dashboards. Each
 // window takes its settings and the lists' windows and the measurement table
 // rebuild themselves. Settings of a window the hook does not give are kept
 // pending in the registry.

@@ -4,6 +4,7 @@
 #include "common/KvError.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace runfile {
 
@@ -56,9 +57,15 @@ public:
         });
     }
     void text(QString &m) { m = next().toText(); }
+    // Infinity and NaN are no view (a centre or a size of NaN would reach
+    // the window's whole-number geometry): the member keeps its default.
     void single(float &m)
     {
-        take([&](const TaggedValue &v) { m = v.toSingle(); });
+        take([&](const TaggedValue &v) {
+            const float x = v.toSingle();
+            if (std::isfinite(x))
+                m = x;
+        });
     }
     void state(int16_t &m)
     {

@@ -130,7 +130,7 @@ struct TrackMapViewState {
     std::array<QString, 4> DashVar{};
     int32_t RunSlotCount = 0; // display slots in use, 0..10
     std::array<QString, kMaxDisplaySlots> RunToDisplay{}; // run number text per slot; 0..RunSlotCount-1 kept
-    float ViewScale = 0;   // metres of track per twip
+    float ViewScale = 100; // metres of track per twip (a fresh map view's)
     float MapRotation = 0; // radians
     float MapCentreX = 0;  // view centre in the rotated frame, metres
     float MapCentreY = 0;

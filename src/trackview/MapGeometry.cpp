@@ -114,6 +114,8 @@ namespace {
 
 int32_t scrollValue(double v)
 {
+    if (std::isnan(v))
+        return 0;
     return static_cast<int32_t>(std::clamp(kv::RoundHalfEven(v), double(kScrollMin), double(kScrollMax)));
 }
 

@@ -82,3 +82,14 @@ TEST(ConfigNumber, ReadsBackAsItsSevenDigits)
         }
     }
 }
+
+// A configuration value is read over its whole text, so a fraction may have
+// more digits than a double can hold as a whole number.
+TEST(ConfigNumber, ReadsAFractionOfHundredsOfDigits)
+{
+    const QString ones = QStringLiteral("1.") + QString(400, QLatin1Char('1'));
+    EXPECT_DOUBLE_EQ(kv::readConfigNumber(ones), 1.0 + 1.0 / 9);
+    EXPECT_DOUBLE_EQ(kv::readConfigNumber(QStringLiteral("-2.") + QString(320, QLatin1Char('5'))), -2.0 - 5.0 / 9);
+    const QString tiny = QStringLiteral("5.") + QString(350, QLatin1Char('0')) + QString(400, QLatin1Char('7'));
+    EXPECT_DOUBLE_EQ(kv::readConfigNumber(tiny), 5.0);
+}

@@ -55,17 +55,6 @@ CarStateTable readState(const QString &path)
     return t;
 }
 
-QByteArray summaryLines(const QString &path, const QByteArray &key)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray out;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key + '='))
-            out += line.mid(key.size() + 1) + '\n';
-    return out;
-}
-
 // One family's run of the shared scenario, loaded and processed.
 class ProcessedRun {
 public:
@@ -87,26 +76,18 @@ public:
         for (int k = 1; k < ch::Count; ++k)
             if (c.vars.entry(k).Available)
                 SetConfig(c, c.paths.AnalysisCfgPath, c.vars.entry(k).Name, -1);
-        // The vehicle options the run was made with; the stream families'
-        // options have no wheel circumference (their wheel speed comes from a
-        // formula), which the gear needs.
-        for (const QByteArray &option : summaryLines(base + ".truth.txt", "option").split('\n')) {
-            const qsizetype comma = option.indexOf(',');
-            if (comma > 0)
-                SetConfigString(c, c.paths.CarCfgPath, option.left(comma), option.mid(comma + 1));
-        }
-        if (GetConfig(c, c.paths.CarCfgPath, "DrivenRollingCircVal") == 0)
-            SetConfig(c, c.paths.CarCfgPath, "DrivenRollingCircVal", float(synth::CarParameters{}.rollingCircumference));
+        // The vehicle options the run was made with, as its car file holds
+        // them (Car > Load Car Options copies the file whole).
+        QFile::remove(c.paths.CarCfgPath);
+        EXPECT_TRUE(QFile::copy(base + ".car", c.paths.CarCfgPath));
         installRunFileHooks(c);
         installProcessingHooks(c);
         installTrackHooks(c);
         ClearCurrentRun(c, true); // the build's option limits, as at start-up
-        // The KW60 has no wheel speed channel; its speed input measures the wheel.
-        if (family == Family::KW60)
-            SetConfig(c, c.paths.AnalysisCfgPath, "OnlyGpsData", -1);
         t.prompts().defaultAnswer = Answer::Yes;
         LoadDataFromFile(c, base + ".run");
         EXPECT_EQ(c.store.NumRuns, 1) << t.prompts().texts().join('\n').toStdString();
+        EXPECT_TRUE(t.prompts().texts().isEmpty()) << "no notice: " << t.prompts().texts().join('\n').toStdString();
     }
 
     AppContext &ctx() { return t.ctx(); }
@@ -301,3 +282,35 @@ TEST(DerivedChannels, TK40ComesToTheCarsState) { expectCarsState(Family::TK40); 
 TEST(DerivedChannels, TK7ComesToTheCarsState) { expectCarsState(Family::TK7); }
 TEST(DerivedChannels, KW60ComesToTheCarsState) { expectCarsState(Family::KW60); }
 TEST(DerivedChannels, KM60ComesToTheCarsState) { expectCarsState(Family::KM60); }
+
+// Vehicle options at the limits of a single put infinity and NaN into
+// channels (accelerations, then positions, heading, speed, distance, power):
+// an option no channel could hold is treated as not set.
+TEST(DerivedChannels, OptionsAtTheLimitsOfASingleLeaveEveryChannelFinite)
+{
+    const QString huge = "34" + QString(37, '0'), tiny = "0." + QString(37, '0') + "1";
+    const struct {
+        Family family;
+        const char *key;
+        QString value;
+    } cases[] = {
+        {Family::TK40, "DrivenRollingCircVal", huge}, {Family::TK40, "IgntionPulsesRev", tiny},
+        {Family::KM60, "Car0RollFactor", huge},       {Family::KM60, "Car0TiltFactor", "-" + huge},
+        {Family::KM60, "Car0RollFactor", "-" + huge},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value.toStdString());
+        ProcessedRun p(c.family);
+        AppContext &ctx = p.ctx();
+        SetConfigString(ctx, ctx.paths.CarCfgPath, c.key, c.value);
+        ConvertRawToRunData(ctx, 1);
+        for (int k = 1; k < ch::Count; ++k) {
+            if (!ctx.vars.active(k))
+                continue;
+            int32_t bad = 0;
+            for (int32_t i = 0; i < p.run().Length; ++i)
+                bad += !std::isfinite(p.at(k, i));
+            EXPECT_EQ(bad, 0) << ctx.vars.entry(k).Name.toStdString();
+        }
+    }
+}

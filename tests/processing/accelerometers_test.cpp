@@ -25,6 +25,12 @@ TEST(ProcessAccels, BodyMotionFactorsPerVehicleAndMounting)
         {Family::TK40, Vehicle::Kart, 1, 0, 0, -0.4f, -0.3f},
         {Family::KM60, Vehicle::Car, 0, 0.2f, 0.1f, 0.4f * 0.8f, 0.3f * 0.9f},
         {Family::KM60, Vehicle::Car, 1, 0.2f, 0.1f, -0.4f * 0.8f, -0.3f * 0.9f},
+        // A factor that would enlarge the readings (to values no channel
+        // holds, at the single's limits) is not set.
+        {Family::KM60, Vehicle::Car, 0, 3.4e38f, 0.1f, 0.4f, 0.3f * 0.9f},
+        {Family::KM60, Vehicle::Car, 0, 0.2f, -3.4e38f, 0.4f * 0.8f, 0.3f},
+        {Family::KM60, Vehicle::Car, 0, 1.5f, -0.1f, 0.4f, 0.3f},
+        {Family::KM60, Vehicle::Car, 0, 1, 0, 0, 0.3f},
     };
     for (const auto &c : cases) {
         StepContext s({"Accel Total [g]"}, c.family, c.vehicle);
@@ -145,6 +151,8 @@ TEST(ProcessAccels, LongitudinalBiasFollowsTheGpsSpeed)
         {0.1, 0, 100, 6000, true, 0.1 - 0.11 / 2.1, "reading above the GPS"},
         {-0.2, -0.2, 100, 1000, true, -0.2 - (-0.22 + 0.2) / 2.1, "reading that agrees"},
         {0.05, 0.3, 100, 3000, true, 0.05, "pairs at 0.25 g or more say nothing"},
+        {0.23, 0, 100, 3000, true, 0.23, "a mean reading of 0.25 g or more (0.253: 11 rows over 10) says nothing"},
+        {0.22, 0, 100, 3000, true, 0.22 - 0.242 / 2.1, "0.242 counts"},
         {0.22, -0.24, 200, 2000, true, 0.22 - 0.2, "the bias is held at 0.2 g"},
         // All samples at one time: the GPS acceleration keeps its last value
         // (0) and nothing that is not a finite number reaches the channel.
@@ -159,6 +167,22 @@ TEST(ProcessAccels, LongitudinalBiasFollowsTheGpsSpeed)
         for (int32_t k = 0; k < c.rows; ++k)
             ASSERT_TRUE(std::isfinite(run.longAt(k))) << c.why << " row " << k;
     }
+}
+
+// The bias the run starts with is estimated over its first 300 s (30000
+// rows): a reading of 0.1 g that turns to -0.1 g for the last 10 s of them
+// leaves it negative, so the first rows come out above their reading. A
+// window ending earlier would leave it positive, and one running on past
+// 300 s would take it back up (a second either way shows).
+TEST(ProcessAccels, TheStartingBiasComesFromTheFirst300Seconds)
+{
+    StepContext s({}, Family::TK40, Vehicle::Kart);
+    const int32_t r = s.addRun(40000);
+    s.fill(r, ch::AccelLong, [](int32_t k) { return k >= 29000 && k < 30000 ? -0.1 : 0.1; });
+    s.fill(r, ch::SpeedKph, [](int32_t k) { return k % 10 == 0 ? 100.0 : -1.0; });
+    ProcessAccels(s.ctx(), r);
+    EXPECT_NEAR(s.at(r, ch::AccelLong, 50), 0.1386, 1e-3);
+    EXPECT_NEAR(s.at(r, ch::AccelLong, 5000), 0.1 - 0.11 / 2.1, 1e-3) << "then it follows the GPS again";
 }
 
 TEST(ProcessAccels, StationaryOrMissingGpsLeavesTheBiasAtZero)

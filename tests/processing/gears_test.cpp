@@ -110,6 +110,22 @@ TEST(CalcGearRatios, RoadSpeedFromGpsWhenOnlyGpsDataIsSet)
     }
 }
 
+// The KW60 has no wheel speed channel: its speed input, on the wheel, gives
+// Speed [kph], while the wheel speed's column is the shared no-data column
+// with whatever was last written there.
+TEST(CalcGearRatios, BuildWithoutWheelSpeedTakesTheSpeedChannel)
+{
+    StepContext s({"Gear [-]"}, Family::KW60);
+    ASSERT_FALSE(s.ctx().vars.active(ch::WheelSpeedKph));
+    carWithRatios(s, {3.0f, 2.0f, 1.5f}, 1);
+    const int32_t r = s.addRun(2);
+    s.fill(r, ch::SpeedKph, [](int32_t) { return 36; });
+    s.fill(r, ch::NoData, [](int32_t) { return 500; });
+    s.fill(r, ch::EngineSpeed, [](int32_t k) { return k == 0 ? 1140 : 1800; });
+    CalcGearRatios(s.ctx(), r);
+    EXPECT_EQ(s.values(r, ch::Gear), (std::vector<float>{2, 1}));
+}
+
 TEST(CalcGearRatios, InactiveGearChannelIsLeftAlone)
 {
     StepContext s;

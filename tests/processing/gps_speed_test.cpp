@@ -37,6 +37,8 @@ protected:
     int32_t run(const Case &c)
     {
         const int rows = c.rows;
+        if (ctx().store.NumRuns >= 9) // the store holds 10 runs
+            SetUp();
         ctx().hooks.streamLastSampleIndex = [rows](AppContext &, int32_t) { return int64_t(rows - 1); };
         appendStream(ctx(), Bytes(3, 0));
         const int32_t r = ctx().store.NumRuns;
@@ -72,6 +74,26 @@ TEST_F(GpsSpeedTest, FillsEveryRowFromSparseSamples)
         {"a sample of 0 is a sample", 21, steady(0.5f), {{10, 0}}, {{0, 0}, {9, 0}, {20, 5 * kC}}},
         {"the correction is at most 10 km/h a row", 20, steady(0), {{5, 0}, {6, 100}}, {{6, 10}, {19, 10}}},
         {"a single row keeps its sample", 1, steady(3), {{0, 7}}, {{0, 7}}},
+        // Samples every row: the section ending at row 20 already looks 10
+        // samples ahead, to row 30 (8 ahead would see no change yet).
+        {"the look-ahead is 10 samples", 61, steady(0), [] {
+             std::map<int, float> m;
+             for (int k = 10; k <= 60; ++k)
+                 m[k] = k < 30 ? 10.0f : 20.0f;
+             return m;
+         }(),
+         {{19, 10}, {20, 10 + 10.0 / 11}}},
+        {"backwards, each row takes the acceleration of the row after it", 20,
+         [](int k) { return k == 5 ? 1.0f : 0.0f; }, {{10, 10}}, {{5, 10}, {4, 10 - kC}}},
+        // The acceleration of the look-ahead sample's own row counts in the
+        // drift: the section is bent down by one row's gain at 1 g.
+        {"the drift sums the accelerations up to the look-ahead row", 25,
+         [](int k) { return k == 20 ? 1.0f : 0.0f; }, {{10, 10}, {20, 10}}, {{20, 10 - kC}, {21, 10}}},
+        // Uncorrected, the speed falls below 0 and is held at 0 row by row,
+        // so the push after it starts from 0.
+        {"the uncorrected section is clipped as it is written", 31,
+         [](int k) { return k >= 10 && k < 15 ? -1.0f : k >= 15 && k < 20 ? 1.0f : 0.0f; }, {{10, 1}, {20, 1}},
+         {{12, 1 - 2 * kC}, {13, 0}, {15, 0}, {16, kC}, {20, 5 * kC}}},
         {"a single row without one has 0", 1, steady(3), {}, {{0, 0}}},
     };
     for (const Case &c : cases) {

@@ -129,6 +129,26 @@ TEST_F(Km60DecoderTest, BlockFlagCountsFromTheSecondRecord)
     EXPECT_FLOAT_EQ(at(ch::SpeedKph, 0), 128.74752f);
 }
 
+// The window's last record (the fifth from the end) can still start a GPS
+// block: the block is read and the record after it, one of the last four,
+// fills the row. A block that would start after it is not read.
+TEST_F(Km60DecoderTest, ABlockAtTheWindowsLastRecordIsRead)
+{
+    Records recs(12, sample(0x40, 0)); // records 2 to 7 are the window
+    recs[10] = sample(0x80, 0, 0x20);  // -0.5 g
+    Records late = recs;
+    putFix(recs, 6);
+    const RunRecord &run = decode(recs);
+    ASSERT_EQ(run.Length, 6);
+    EXPECT_FLOAT_EQ(at(ch::AccelLong, 5), -0.5f) << "record 10, after the block";
+    EXPECT_FLOAT_EQ(at(ch::SpeedKph, 5), 128.74752f);
+
+    putFix(late, 7);
+    ASSERT_EQ(decode(late).Length, 6);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(at(ch::SpeedKph, row), -1.0f) << row;
+}
+
 // The fix lands as many rows before the row being filled as its block came
 // records after the time pulse rose (none when that is 10 or more). Records
 // 2 to 20 fill rows before the block of records 21 to 23 is read.

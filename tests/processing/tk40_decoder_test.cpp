@@ -177,6 +177,36 @@ TEST_F(Tk40DecoderTest, PulseTimingStartsAfreshWithEveryRun)
     }
 }
 
+// An option with which the fastest pulses the timer can capture would give
+// a speed no single holds counts as not set: a channel never holds infinity.
+TEST_F(Tk40DecoderTest, OptionsNoChannelCouldHoldAreNotSet)
+{
+    activate(ctx(), {"Engine Speed [rpm]"});
+    const QByteArray huge = "34" + QByteArray(37, '0');              // 3.4e38
+    const QByteArray tiny = "0." + QByteArray(37, '0') + "1";         // 1e-38
+    const QByteArray large = "1" + QByteArray(30, '0');              // 1e30: kept
+    const double hz = 1 / ((32768 - 19487 + 46048) * kTick);
+    const struct {
+        QByteArray circumference, pulses;
+        double kph, rpm;
+    } cases[] = {
+        {huge, "1", 0, hz * 60},
+        {"-" + huge, "1", 0, hz * 60},
+        {"2", tiny, hz * 2 * 3.6, hz * 60},
+        {large, "1", hz * 1e30 * 3.6, hz * 60},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.circumference.toStdString() + " " + c.pulses.toStdString());
+        ClearCurrentRun(ctx(), true);
+        carOptions("\"DrivenRollingCircVal\",\"" + c.circumference + "\"\r\n\"IgntionPulsesRev\",\"" + c.pulses +
+                   "\"\r\n");
+        decode(Records(30, rec({{5, 0x80}, {6, 0x80}, {7, 0x05}})));
+        const int32_t row = ctx().store.run(1).RunStart;
+        EXPECT_FLOAT_EQ(value(ctx(), ch::WheelSpeedKph, row), float(c.kph));
+        EXPECT_FLOAT_EQ(value(ctx(), ch::EngineSpeed, row), float(c.rpm));
+    }
+}
+
 TEST(Tk40GpsBlock, TextRunsFromTheLastRecordToTheFirst)
 {
     // ",123456,8,5130.2500,N,00007.5000,W,10.0,*" padded with blanks.
@@ -330,6 +360,50 @@ TEST_F(Tk40DecoderTest, FixesTooEarlyOrUnusableGiveNoPosition)
     for (int32_t row = s.run(1).RunStart; row <= s.run(1).RunEnd; ++row)
         fixes += value(ctx(), ch::SpeedKph, row) != -1.0f;
     EXPECT_EQ(fixes, 1);
+}
+
+// A sentence damaged on the way can pass the checks and still be no fix: a
+// damaged example run fed the map a longitude of 701 degrees, and the map
+// drove towards it 8 km a row. Only a fix as a receiver writes it reaches
+// the speed and position channels.
+TEST_F(Tk40DecoderTest, OnlyWellFormedFixesReachTheMap)
+{
+    activate(ctx(), {"Position X [m]"});
+    const struct {
+        QByteArray sentence;
+        bool fix;
+    } cases[] = {
+        {",101505,7,5200.0169,N,70130.1816,W,005.45,140626", false}, // as found: one digit changed
+        {gpsSentence("9000.0000", "N", "18000.0000", "W", "8", "10.0", "235959.50"), true},
+        {gpsSentence("0000.0000", "S", "00000.0000", "E", "8", "0", "000000"), true},
+        {gpsSentence("9000.0001", "N", "00100.0000", "E"), false},  // beyond the pole
+        {gpsSentence("5130.0000", "N", "18000.5000", "E"), false},  // beyond 180 degrees
+        {gpsSentence("5160.0000", "N", "00100.0000", "E"), false},  // 60 minutes
+        {gpsSentence("5130.0000", "N", "00160.0000", "E"), false},
+        {gpsSentence("51-0.0000", "N", "00100.0000", "E"), false},  // a sign inside
+        {gpsSentence("5130.00.1", "N", "00100.0000", "E"), false},  // two points
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "1-0.0"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", ""), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", "245959"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", "126059"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", "12345"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", "1234.56"), false},
+        {gpsSentence("5130.0000", "N", "00100.0000", "E", "8", "10.0", ""), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sentence.toStdString());
+        ClearCurrentRun(ctx(), true);
+        Records recs = plainRecords(600);
+        for (size_t at : {100, 200, 300})
+            putGpsBlock(recs, at, gpsSentence("5130.0000", "N", "00100.0000", "E"));
+        putGpsBlock(recs, 400, c.sentence); // its fix at row 291
+        decode(recs);
+        EXPECT_EQ(value(ctx(), ch::SpeedKph, 291) != -1.0f, c.fix);
+        if (!c.fix) {
+            EXPECT_EQ(value(ctx(), ch::PositionX, 291), 0.0f);
+            EXPECT_EQ(value(ctx(), ch::PositionY, 291), 0.0f);
+        }
+    }
 }
 
 // A block read within 90 rows of the run's start has its fix row before the

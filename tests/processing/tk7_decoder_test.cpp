@@ -163,6 +163,26 @@ TEST_F(Tk7DecoderTest, GpsPacketsLandOnThePulseRowWithinItsWindow)
     }
 }
 
+// A pulse reported high in several samples running marks only the row of
+// its rising edge; a second rising edge moves the mark on.
+TEST_F(Tk7DecoderTest, APulseHeldHighMarksOnlyItsRisingEdge)
+{
+    decode(samples(80, [&](int k) {
+        Bytes b;
+        if ((k >= 5 && k <= 8) || k == 40)
+            b << state(13, 1);
+        if (k == 9 || k == 41)
+            b << state(13, 0);
+        if (k == 20 || k == 60)
+            b << position(-1.5, 52.0, 240) << gpsSpeed(1000, 50);
+        return b;
+    }));
+    for (int row : {5, 40})
+        EXPECT_EQ(at(ch::SpeedKph, row), 36.0f) << row;
+    for (int row : {6, 7, 8, 20, 60})
+        EXPECT_EQ(at(ch::SpeedKph, row), -1.0f) << row;
+}
+
 TEST_F(Tk7DecoderTest, AccuraciesDecideWhatAFixGivesAndStandFor250Rows)
 {
     ctx().store.GpsOrigin = {10, 10};

@@ -218,6 +218,23 @@ TEST(CalculateUserChannels, RefusedDefinitionIsReportedAndZeroedForEveryRun)
     EXPECT_EQ(c.channel(102, 2), Column(3, 0));
 }
 
+// A definition without a name is no channel: the refused definition after
+// it zeroes its own channel, the second one, and the next its third.
+TEST(CalculateUserChannels, ARefusedDefinitionAfterAnUnnamedOneZeroesItsOwnChannel)
+{
+    Channels c({def("A", "VAR_08 * 2"), def("", "VAR_08"), def("B", "VAR_5"), def("C", "VAR_08 + 1")});
+    c.addRun(2);
+    c.set(ch::SpeedKph, {1, 2});
+    c.set(101, {3, 3});
+    c.set(102, {3, 3});
+    CalculateUserChannels(c.ctx, 1);
+    EXPECT_EQ(c.ctx.vars.entry(101).Name, "U:B");
+    EXPECT_EQ(c.channel(100), (Column{2, 4}));
+    EXPECT_EQ(c.channel(101), (Column{0, 0}));
+    EXPECT_EQ(c.channel(102), (Column{2, 3}));
+    EXPECT_EQ(c.t.prompts().texts(), QStringList{"There is an error in the definition of user variable B"});
+}
+
 TEST(CalculateUserChannels, TwoDefinitionsOfOneNameWriteTheFirstChannel)
 {
     {

@@ -1,4 +1,5 @@
 #include "runfiles/AnalysisFile.h"
+#include "runfiles/AnalysisWindows.h"
 
 #include "RunFileFixtures.h"
 #include "common/Cp1252.h"
@@ -371,6 +372,51 @@ TEST(AnalysisFile, WindowsReopenCompactedIntoSlots)
     EXPECT_EQ(d->SlotIndex, 1);
     EXPECT_EQ(d->Caption, "Dash");
     EXPECT_EQ(d->Placement.WindowState, StateMaximised);
+}
+
+// A file listing thousands of windows kept the program busy for minutes (and
+// 5,000 bar charts overflowed the stack): the first 50 of each kind open,
+// the user is told of the rest, and everything else loads.
+TEST(AnalysisFile, AtMostFiftyWindowsOfAKindReopen)
+{
+    const struct {
+        size_t barCharts, graphs;
+        QString notice;
+    } cases[] = {
+        {50, 50, {}},
+        {51, 3, "The file lists 51 bar charts: only the first 50 were opened."},
+        {5000, 1000, "The file lists 5000 bar charts and 1000 graphs: only the first 50 of each were opened."},
+    };
+    for (const auto &c : cases) {
+        TestContext t(Family::TK40);
+        int opened = 0;
+        std::vector<std::unique_ptr<FakeWindow>> made;
+        t.ctx().hooks.openWindow = [&](AppContext &, const QString &, int32_t) -> ManagedWindow * {
+            ++opened;
+            made.push_back(std::make_unique<FakeWindow>());
+            return made.back().get();
+        };
+        AnalysisViews views;
+        for (size_t k = 0; k < c.barCharts; ++k) {
+            views.BarCharts.emplace_back();
+            views.BarCharts.back().MainTitle = QString::number(k + 1);
+        }
+        views.Graphs.resize(c.graphs);
+        views.TrackMap = TrackMapViewState{};
+        reopenAnalysisWindows(t.ctx(), views);
+
+        const WindowRegistry &w = t.ctx().windows;
+        EXPECT_EQ(w.BarChartWindows.count(), std::min<int32_t>(int32_t(c.barCharts), 50)) << c.barCharts;
+        EXPECT_EQ(w.GraphWindows.count(), std::min<int32_t>(int32_t(c.graphs), 50)) << c.graphs;
+        const auto *last = std::any_cast<BarChartViewState>(
+            &dynamic_cast<const FakeWindow *>(w.BarChartWindows.slot(w.BarChartWindows.count()).Form)->state);
+        EXPECT_EQ(last->MainTitle, QString::number(w.BarChartWindows.count())) << "the first ones, in order";
+        EXPECT_NE(w.loaded(QStringLiteral("frmTrackMap")), nullptr) << "the other windows still open";
+        EXPECT_EQ(opened, w.BarChartWindows.count() + w.GraphWindows.count() + 1);
+        EXPECT_EQ(t.prompts().texts(), c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+        EXPECT_EQ(collectAnalysisViews(t.ctx()).BarCharts.size(), size_t(w.BarChartWindows.count()))
+            << "the next save keeps what was opened";
+    }
 }
 
 // The offset of field k (RunStart 0, RunEnd 1, RawStart 2, RawEnd 3, Length

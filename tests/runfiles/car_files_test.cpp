@@ -96,3 +96,16 @@ TEST_F(CarFiles, SaveToALockedFileAsksForAnotherName)
               (QStringList{"File has been locked by another program or is otherwise inaccessible"}));
     EXPECT_EQ(t.prompts().shown.filter("save: ").size(), 2);
 }
+
+// A copy that fails after the target was found writeable is told, and leaves
+// no target behind.
+TEST_F(CarFiles, SaveThatCannotCopySaysSo)
+{
+    QFile::remove(car());
+    QDir().mkpath(car()); // the vehicle options cannot be read as a file
+    t.prompts().saveResults = {folder() + "/new.car"};
+    EXPECT_FALSE(SaveCarFile(t.ctx()));
+    EXPECT_EQ(t.prompts().texts(),
+              (QStringList{"File has been locked by another program or is otherwise inaccessible"}));
+    EXPECT_FALSE(QFile::exists(folder() + "/new.car"));
+}

@@ -3,6 +3,7 @@
 #include "common/BinaryIO.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace runfile;
 
@@ -223,6 +224,36 @@ TEST(ViewBlocks, ValuesAControlCannotTakeLeaveItAlone)
     EXPECT_EQ(read.state.Placement.WindowState, StateMinimised);
     EXPECT_EQ(read.state.Series[0].SelYAxis, "No Such Channel [-]");
     EXPECT_EQ(read.badPadding, 0);
+}
+
+// A view of infinity or NaN (a damaged or hostile file) would reach the
+// windows' whole-number geometry and be saved again: each such value reads
+// as the member's default.
+TEST(ViewBlocks, ValuesThatAreNotFiniteReadAsTheirDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    TrackMapViewState map = sampleTrackMap(2);
+    map.ViewScale = inf;
+    map.MapRotation = nan;
+    map.MapCentreX = -inf;
+    map.MapCentreY = nan;
+    map.Placement = {nan, inf, -inf, nan, StateNormal};
+    BinaryReader r(written(map, writeTrackMapBlock));
+    const auto read = readTrackMapBlock(r);
+    ASSERT_TRUE(read.has_value());
+    const TrackMapViewState fresh;
+    EXPECT_EQ(read->state.ViewScale, fresh.ViewScale);
+    EXPECT_EQ(read->state.MapRotation, fresh.MapRotation);
+    EXPECT_EQ(read->state.MapCentreX, fresh.MapCentreX);
+    EXPECT_EQ(read->state.MapCentreY, fresh.MapCentreY);
+    EXPECT_EQ(read->state.Placement, fresh.Placement);
+    EXPECT_EQ(read->state.RunToDisplay[1], "2") << "the rest of the block is read";
+
+    GraphViewState graph = sampleGraph();
+    graph.Placement.Width = inf;
+    const auto graphRead = graphFromBlockValues(graphBlockValues(graph), GraphViewState{});
+    EXPECT_EQ(graphRead.state.Placement.Width, 0);
+    EXPECT_EQ(graphRead.state.Placement.Left, graph.Placement.Left);
 }
 
 TEST(ViewBlocks, UnexpectedPaddingIsCountedNotFatal)

@@ -19,7 +19,7 @@ TEST(WriteRuns, EveryFamilyWithTruthAndVehicleOptions)
     r.truthEvery = 5;
     const SynthResult res = writeRuns(r);
     ASSERT_TRUE(res.ok) << res.error.toStdString();
-    EXPECT_EQ(res.files.size(), 19);
+    EXPECT_EQ(res.files.size(), 20);
 
     struct Expect {
         const char *name;
@@ -52,7 +52,16 @@ TEST(WriteRuns, EveryFamilyWithTruthAndVehicleOptions)
     EXPECT_TRUE(car.contains("\"IgntionPulsesRev\",\"2\"\r\n"));
     EXPECT_TRUE(car.contains("\"WheelSpeedFormula\",\"VAR_38/4*1.85*3.6\"\r\n"));
     EXPECT_TRUE(car.contains("\"LongAccelOffset\",\"2\"\r\n"));
-    EXPECT_FALSE(QFile::exists(dir.file("out/km60_seed2.car")));
+    // Every key the processing reads: the gear's circumference in every
+    // family, and the KM60's meter vehicle 0.
+    for (const char *family : {"tk40", "tk7", "kw60"})
+        EXPECT_TRUE(TempDir::read(dir.file(QStringLiteral("out/%1_seed2.car").arg(family)))
+                        .contains("\"DrivenRollingCircVal\",\"1.85\"\r\n"))
+            << family;
+    const QByteArray meter = TempDir::read(dir.file("out/km60_seed2.car"));
+    for (const char *line : {"\"Car0Mass\",\"1150\"\r\n", "\"Car0Cda\",\"0.65\"\r\n", "\"Car0RollRes\",\"0.015\"\r\n",
+                             "\"Car0RollFactor\",\"0\"\r\n", "\"Car0TiltFactor\",\"0\"\r\n"})
+        EXPECT_TRUE(meter.contains(line)) << line;
 }
 
 TEST(WriteRuns, ReportsAFolderThatCannotBeMade)

@@ -122,6 +122,46 @@ TEST(CalculateCurvesInNodata, WithoutPositionsTurnsWithLateralAcceleration)
     EXPECT_NEAR(score[b + 700], 72 * 20 / std::tan(0.4), 5);
 }
 
+// The radius estimate is |v / tan(w)|, capped at 2000 m, and a turn rate of
+// 0.02 rad/s or less counts as straight. Gentle arcs at 108 km/h (30 m/s)
+// turning at 0.019 and 0.021 rad/s lie either side of that rate, both below
+// 2000 m; at 180 km/h 2200 m is beyond the cap. A lateral acceleration above
+// v^2 / 3 is cut to it, a large negative one is taken whole.
+TEST(CalculateCurvesInNodata, GentleArcsAndLargeAccelerations)
+{
+    const struct {
+        float kph;
+        double lateralG;
+        double rate; // the turn rate the row gives, rad/s; 0: straight
+    } cases[] = {
+        {108, 30 * 0.019 / 9.80665, 0},
+        {108, 30 * 0.021 / 9.80665, 0.021},
+        {180, 50.0 * 50 / 2200 / 9.80665, 50.0 / 2200},
+        {72, 60, 20.0 / 3},                 // cut to a 3 m radius
+        {72, -60, 60 * 9.80665 / 20},        // not cut
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lateralG);
+        TestContext t;
+        AppContext &ctx = t.ctx();
+        SetAvailableVars(ctx);
+        for (int k : {ch::Time, ch::AccelLat, ch::SpeedKph})
+            SetConfig(ctx, ctx.paths.AnalysisCfgPath, ctx.vars.entry(k).Name, -1);
+        ClearCurrentRun(ctx, true);
+        const int32_t r = addRun(ctx, 1000);
+        const int32_t b = ctx.store.run(r).RunStart;
+        for (int32_t j = 0; j < 1000; ++j) {
+            col(ctx, ch::Time)[b + j] = float(j / 100.0);
+            col(ctx, ch::SpeedKph)[b + j] = c.kph;
+            col(ctx, ch::AccelLat)[b + j] = float(c.lateralG);
+        }
+        CalculateCurvesInNodata(ctx, r);
+        const double v = c.kph / 3.6;
+        const double radius = c.rate == 0 ? 2000 : std::min(2000.0, std::fabs(v / std::tan(c.rate)));
+        EXPECT_NEAR(ctx.store.RunData.column(ctx.vars.noDataColumn())[b + 500], c.kph * radius, c.kph * radius * 0.01);
+    }
+}
+
 // The lap marker goes across the fastest point of the straightest stretch,
 // which on the simulated circuit lies on a straight; every lap driven past
 // it crosses it once.
@@ -347,6 +387,25 @@ TEST(AutoAddSectorMarkers, FollowsTheShortestLap)
                                                 "92: Sector 3 | Time [s] | M2 -> M3",
                                                 "93: Sector 4 | Time [s] | M3 -> #Lap"}));
     }
+}
+
+// Of two laps of one length the first is divided: with the distance made
+// the same for both laps, M2 goes to the first lap's speed-up at 165 degrees.
+TEST(AutoAddSectorMarkers, OfTwoShortestLapsTheFirstIsDivided)
+{
+    TestContext t;
+    AppContext &ctx = t.ctx();
+    activateTrackChannels(ctx);
+    const int32_t r = circleLaps(ctx, 3);
+    const RunRecord &run = ctx.store.run(r);
+    const std::vector<int32_t> &c = marker(ctx, 1).Crossings.items[size_t(r)].Samples.items;
+    float *d = col(ctx, ch::DistanceKm);
+    for (int32_t i = run.RunStart; i <= run.RunEnd; ++i)
+        d[i] = i <= c[2] ? float(i - c[1]) / float(c[2] - c[1]) : 1 + float(i - c[2]) / float(c[3] - c[2]);
+    ASSERT_EQ(d[c[2]] - d[c[1]], d[c[3]] - d[c[2]]);
+    AutoAddSectorMarkers(ctx, r, 3, 5);
+    EXPECT_EQ(marker(ctx, 3).Name, "M2");
+    EXPECT_NEAR(angleOf(marker(ctx, 3)) * 180 / M_PI, 165, 4);
 }
 
 // A second run adds a second set of markers (M11, M21, ...) and rewrites the

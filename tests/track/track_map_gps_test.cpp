@@ -247,8 +247,11 @@ TEST(TrackMapGps, AStretchBelowThirtyKphIsInterpolated)
 }
 
 // With ten fixes a second the map follows the simulated car through the
-// timed laps within a metre, in every family's build; TK40 builds fit over a
-// 3 s window instead of 1.5 s and follow less tightly.
+// timed laps within a metre, in every family's build but the TK40's. TK40
+// builds fit over a 3 s window instead of 1.5 s, and a fit is accepted once
+// its chord lies within a degree of the fixes' chord: over the 80 m or so of
+// a 3 s window at speed that leaves up to 1.5 m of sideways offset standing
+// on a straight (1.1 m on seed 2's braking straight; 0.47 m with 1.5 s).
 TEST(TrackMapGps, FollowsTheSimulatedCarAtTenFixesASecond)
 {
     for (uint64_t seed : {1, 2, 3}) {
@@ -332,5 +335,217 @@ TEST(TrackMapGps, AFailedFitInterpolatesOrWithTrustAccelsDiscardsTheFixes)
             zeroSats += col(ctx, ch::SatCount)[n.start + j] == 0;
         }
         EXPECT_EQ(zeroSats > 0, trust);
+    }
+}
+
+namespace {
+
+// A run round a circle of radius r, driven clockwise from its west point
+// heading north at a steady speed with the matching lateral acceleration
+// (or none); fixes at the given rows. The true positions are returned.
+struct ArcRun {
+    int32_t r = 0, b = 0;
+    std::vector<double> x, y;
+    double offArc(AppContext &ctx, int32_t j) const
+    {
+        return std::hypot(X(ctx, b + j) - x[size_t(j)], Y(ctx, b + j) - y[size_t(j)]);
+    }
+};
+
+ArcRun arcRun(AppContext &ctx, int32_t rows, float kph, double radius, const std::vector<int32_t> &fixes,
+              bool sensed = true)
+{
+    ArcRun a;
+    a.r = addRun(ctx, rows);
+    a.b = ctx.store.run(a.r).RunStart;
+    const double v = kph / 3.6;
+    for (int32_t j = 0; j < rows; ++j) {
+        col(ctx, ch::SpeedKph)[a.b + j] = kph;
+        col(ctx, ch::AccelLat)[a.b + j] = sensed ? float(v * v / radius / 9.80665) : 0.0f;
+        const double angle = v / 100 * j / radius;
+        a.x.push_back(-radius * std::cos(angle) + 200);
+        a.y.push_back(radius * std::sin(angle) + 200);
+    }
+    for (int32_t j : fixes) {
+        col(ctx, ch::PositionX)[a.b + j] = float(a.x[size_t(j)]);
+        col(ctx, ch::PositionY)[a.b + j] = float(a.y[size_t(j)]);
+    }
+    return a;
+}
+
+} // namespace
+
+// Before the first fix the path is reckoned backwards from it, turning the
+// other way, so on an arc it stays on the arc (a pass turning the wrong way
+// would leave it by metres within a second).
+TEST(TrackMapGps, TheBackwardPassBeforeTheFirstFixStaysOnTheArc)
+{
+    TestContext t(Family::TK7);
+    AppContext &ctx = t.ctx();
+    activateTrackChannels(ctx);
+    const ArcRun a = arcRun(ctx, 1200, 50, 60, every(300, 1100, 10));
+    TrackMapGps(ctx, a.r);
+    double worst = 0;
+    for (int32_t j = 0; j <= 300; ++j)
+        worst = std::max(worst, a.offArc(ctx, j));
+    EXPECT_LT(worst, 0.5);
+    EXPECT_GT(a.offArc(ctx, 0), 0) << "reckoned, not held on the first fix";
+}
+
+// The first ordinary section is interpolated and ends on its fix; the fitted
+// section after it starts stepping at the row after that fix (the carried
+// heading already holds the fix row's turn), so the fix row keeps its
+// position exactly.
+TEST(TrackMapGps, AFittedSectionKeepsItsFirstRow)
+{
+    TestContext t(Family::TK7);
+    AppContext &ctx = t.ctx();
+    activateTrackChannels(ctx);
+    const NorthRun n = northRun(ctx, 1200, 36, every(150, 1000, 10));
+    col(ctx, ch::PositionX)[n.start + 160] = 5.3f; // the fix the fits start from, off the line
+    TrackMapGps(ctx, n.r);
+    EXPECT_EQ(X(ctx, n.start + 160), 5.3f);
+    EXPECT_EQ(Y(ctx, n.start + 160), n.trueY(160));
+}
+
+// The look-ahead window: 300 rows in a TK40 build, 150 in the others.
+TEST(TrackMapGps, TheWindowIs300RowsInTk40Builds)
+{
+    for (Family family : {Family::TK40, Family::TK7, Family::KW60, Family::KM60}) {
+        TestContext t(family);
+        AppContext &ctx = t.ctx();
+        activateTrackChannels(ctx);
+        t.setDebug(true);
+        const NorthRun n = northRun(ctx, 1200, 36, every(150, 1000, 10));
+        TrackMapGps(ctx, n.r);
+        const QString line = QStringLiteral("regular section, start sample=151, EndSample=%1")
+                                 .arg(family == Family::TK40 ? 451 : 301);
+        EXPECT_TRUE(QString::fromLatin1(t.debugLog()).split("\r\n").contains(line)) << int(family);
+    }
+}
+
+// Reckoning needs 30 km/h throughout the window: exactly 30 reckons along
+// the arc, just below it draws straight lines between the fixes.
+TEST(TrackMapGps, ThirtyKphExactlyIsReckoned)
+{
+    for (float kph : {30.0f, 29.99f}) {
+        TestContext t(Family::TK7);
+        AppContext &ctx = t.ctx();
+        activateTrackChannels(ctx);
+        const ArcRun a = arcRun(ctx, 2400, kph, 30, every(100, 2300, 50));
+        TrackMapGps(ctx, a.r);
+        double worstArc = 0, bulge = 0;
+        for (int32_t j = 1000; j < 1500; ++j) {
+            worstArc = std::max(worstArc, a.offArc(ctx, j));
+            const int32_t f = j / 50 * 50;
+            const double w = (j - f) / 50.0;
+            bulge = std::max(bulge, std::hypot(X(ctx, a.b + j) - (X(ctx, a.b + f) + w * (X(ctx, a.b + f + 50) - X(ctx, a.b + f))),
+                                               Y(ctx, a.b + j) - (Y(ctx, a.b + f) + w * (Y(ctx, a.b + f + 50) - Y(ctx, a.b + f)))));
+        }
+        if (kph == 30.0f) {
+            EXPECT_GT(bulge, 0.02) << "reckoned round the arc";
+        } else {
+            EXPECT_LT(bulge, 1e-3) << "straight between the fixes";
+        }
+    }
+}
+
+// Sections starting between rows `from` and `to` whose fit was refused and
+// interpolated instead, from the walk's debug log.
+int refusedFits(const QByteArray &debugLog, int from, int to)
+{
+    const QStringList lines = QString::fromLatin1(debugLog).split("\r\n");
+    const QString section = QStringLiteral("regular section, start sample=");
+    int refused = 0, start = -1;
+    for (const QString &line : lines) {
+        if (line.startsWith(section))
+            start = line.mid(section.size()).section(',', 0, 0).toInt();
+        else if (line.startsWith("The required corrections were too large") && start >= from && start <= to)
+            ++refused;
+    }
+    return refused;
+}
+
+// A fit is accepted with an acceleration offset of at most 0.5 g and a
+// distance multiplier from 0.25 to 4; beyond them the section is
+// interpolated. Fixes that lie further apart than the speed covers ask for
+// a multiplier, fixes on an arc without any lateral acceleration for an
+// offset; the fit meets them within its tolerances (about 0.05 g either way
+// at 72 km/h, with the heading each section carries in).
+TEST(TrackMapGps, FitsAreAcceptedWithinTheirBounds)
+{
+    const struct {
+        const char *what;
+        float multiplier; // the fixes' spacing over the speed's
+        double radius;    // 0: a straight
+        bool accepted;
+    } cases[] = {
+        {"multiplier 3.8", 3.8f, 0, true},  {"multiplier 4.2", 4.2f, 0, false},
+        {"multiplier 0.3", 0.3f, 0, true},  {"multiplier 0.2", 0.2f, 0, false},
+        {"offset 0.35 g", 1, 20.0 * 20 / (0.35 * 9.80665), true},
+        {"offset 0.65 g", 1, 20.0 * 20 / (0.65 * 9.80665), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestContext t(Family::TK7);
+        AppContext &ctx = t.ctx();
+        activateTrackChannels(ctx);
+        t.setDebug(true);
+        if (c.radius > 0) {
+            const ArcRun a = arcRun(ctx, 1200, 72, c.radius, every(100, 1100, 10), false);
+            TrackMapGps(ctx, a.r);
+        } else {
+            const NorthRun n = northRun(ctx, 1200, 72, {});
+            for (int32_t j : every(100, 1100, 10)) {
+                col(ctx, ch::PositionX)[n.start + j] = 5;
+                col(ctx, ch::PositionY)[n.start + j] = 10 + c.multiplier * 0.2f * float(j);
+            }
+            TrackMapGps(ctx, n.r);
+        }
+        const int refused = refusedFits(t.debugLog(), 300, 900);
+        if (c.accepted)
+            EXPECT_EQ(refused, 0);
+        else
+            EXPECT_GT(refused, 30) << "of 61 sections";
+    }
+}
+
+// With TrustAccels a failed fit discards the fixes around it only when its
+// section starts more than 500 rows into the run, its next fix lies more
+// than 500 rows before the run's end, and less than 1500 rows separate the
+// two. The fixes after a gap lie five times further on than the speed
+// covers, which no multiplier up to 4 follows, so the one section whose
+// window spans the gap fails.
+TEST(TrackMapGps, TrustAccelsDiscardsOnlyAwayFromTheEndsAndOverShortGaps)
+{
+    const struct {
+        int32_t gapFrom, gapTo; // the fixes on either side of the gap
+        bool discarded;
+    } cases[] = {
+        {700, 1500, true}, {500, 1500, false},   // 500 rows after the start is not more than 500
+        {700, 2190, true}, {700, 2200, false},   // 1490 and 1500 rows between the fixes
+        {2500, 3489, true}, {2500, 3499, false}, // 510 and 500 rows before the end (row 3999)
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.gapFrom) + " to " + std::to_string(c.gapTo));
+        TestContext t(Family::TK7);
+        AppContext &ctx = t.ctx();
+        activateTrackChannels(ctx);
+        SetConfig(ctx, ctx.paths.AnalysisCfgPath, "TrustAccels", 1);
+        t.setDebug(true);
+        // Fixes 200 rows apart, so only the window starting at the gap's
+        // first fix spans the gap.
+        std::vector<int32_t> fixes = every(100, c.gapFrom, 200);
+        for (int32_t j = c.gapTo; j < 3900; j += 200)
+            fixes.push_back(j);
+        const NorthRun n = northRun(ctx, 4000, 72, fixes);
+        const float jump = 4 * 0.2f * float(c.gapTo - c.gapFrom);
+        for (int32_t j = c.gapTo; j < 3900; j += 200)
+            col(ctx, ch::PositionY)[n.start + j] += jump;
+        TrackMapGps(ctx, n.r);
+        const QByteArray log = t.debugLog();
+        EXPECT_EQ(log.contains(" removed"), c.discarded);
+        if (!c.discarded)
+            EXPECT_TRUE(log.contains("The required corrections were too large"));
     }
 }

@@ -157,6 +157,10 @@ TEST(ScrollBars, StandForTheCentreIn10MetreUnits)
     EXPECT_EQ(hScrollValue(far), kScrollMax);
     EXPECT_EQ(vScrollValue(far), kScrollMax);
     EXPECT_EQ(hScrollValue({1, 0, 25, 0}), 2) << "2.5 rounds half to even";
+    EXPECT_EQ(hScrollValue({1, 0, 35, 0}), 4) << "3.5 rounds half to even";
+    EXPECT_EQ(vScrollValue({1, 0, 0, 25}), -2);
+    EXPECT_EQ(hScrollValue({1, 0, std::nanf(""), 0}), 0) << "a centre of NaN is never turned into a whole number";
+    EXPECT_EQ(vScrollValue({1, 0, 0, -INFINITY}), kScrollMax);
 }
 
 // What of the track the map showed stays in view, its wider side filling

@@ -160,6 +160,36 @@ TEST(PlaybackEngine, SlotsAtNormalSpeedKeepInStep)
     EXPECT_EQ(at[1], 2300);
 }
 
+// A step's row is the whole part of its hundredths of a second (never the
+// nearer row); the step that reaches the last row stops the slot there, and
+// one that goes below the first row stops it at row 0.
+TEST(PlaybackEngine, TheRowIsTheWholeHundredthAndTheEndsStopInTheirStep)
+{
+    using B = PlayButton;
+    const struct {
+        const char *why;
+        B button;
+        double from, elapsed;
+        int32_t offset;
+        bool playing;
+        double seconds;
+    } cases[] = {
+        {"5.6789 s: row 567, not the nearer 568", B::Play, 5.67, 0.0089, 567, true, 5.6789},
+        {"exactly the last row", B::Play, 9.98, 0.015, 999, false, 9.99},
+        {"row 0 itself plays on", B::Rewind, 0.012, 0.0025, 0, true, 0.007},
+        {"-0.001 s is below row 0, not row 0", B::Rewind, 0.004, 0.0025, 0, false, 0},
+    };
+    for (const auto &c : cases) {
+        PlaybackEngine e;
+        e.PlaySeconds[0] = c.from;
+        e.press(c.button, 0, 1);
+        e.startLoop(100, 1);
+        EXPECT_EQ(e.advance(0, 100 + c.elapsed, c.elapsed, 1000), c.offset) << c.why;
+        EXPECT_EQ(e.Playing[0], c.playing) << c.why;
+        EXPECT_NEAR(e.PlaySeconds[0], c.seconds, 1e-9) << c.why;
+    }
+}
+
 TEST(PlaybackEngine, JumpsLandOnTheNearerRowWithinTheRun)
 {
     const struct {
@@ -407,4 +437,33 @@ TEST_F(Playback, MarkerJumpsWalkTheCrossingsOfTheSlotsRun)
     EXPECT_EQ(offsetOf(0), 100);
     EXPECT_EQ(offsetOf(1), 300);
     EXPECT_EQ(view.playTimeShows, frames + 2);
+}
+
+// The row a marker jump starts from is the nearer row of the slot's time;
+// the row it lands on is the nearer row of the crossing's time, whose
+// single-precision value may lie just below its hundredth.
+TEST_F(Playback, MarkerJumpsRoundTheRowTheyStartFromAndLandOn)
+{
+    addCircleRun(ctx(), 1, "One");
+    load();
+    setCrossings(ctx(), 1, "A", {{29, 300, 600}});
+    ASSERT_LT(double(col(ctx(), ch::Time)[run(1).RunStart + 29]) * 100, 29) << "0.29 as a single";
+    const auto offset = [&] { return ctx().windows.AnimationIndex[0]; };
+    map->ForwardToMarker_Click(0);
+    EXPECT_EQ(offset(), 29);
+    const struct {
+        double seconds;
+        bool forward;
+        int32_t offset;
+    } cases[] = {
+        {2.996, true, 600},  // from row 300, the crossing itself skipped
+        {2.994, true, 300},  // from row 299
+        {3.006, false, 300}, // from row 301
+        {3.004, false, 29},  // from row 300
+    };
+    for (const auto &c : cases) {
+        map->play.PlaySeconds[0] = c.seconds;
+        c.forward ? map->ForwardToMarker_Click(0) : map->RewindToMarker_Click(0);
+        EXPECT_EQ(offset(), c.offset) << c.seconds;
+    }
 }

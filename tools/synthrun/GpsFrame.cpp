@@ -23,8 +23,15 @@ void metresToDegrees(double originLat, double originLon, double x, double y, dou
 
 double toDegreesMinutes(double degrees)
 {
-    const double whole = std::trunc(degrees);
-    return whole * 100 + (degrees - whole) * 60;
+    // Minutes to the 0.0001 the sentences write, carried into the degrees
+    // as a receiver does: 51.999999 degrees is 5200.0000, never 5160.0000.
+    double whole = std::trunc(degrees);
+    double minutes = std::round((degrees - whole) * 60 * 1e4) / 1e4;
+    if (std::fabs(minutes) >= 60) {
+        whole += minutes > 0 ? 1 : -1;
+        minutes = 0;
+    }
+    return whole * 100 + minutes;
 }
 
 } // namespace synth

@@ -16,8 +16,8 @@ void mapXY(double lat, double lon, double originLat, double originLon, double &x
 // origin gives x and y back.
 void metresToDegrees(double originLat, double originLon, double x, double y, double &lat, double &lon);
 
-// Degrees and minutes packed as ddmm.mmmm (degrees times 100 plus minutes),
-// the sign kept on both parts.
+// Degrees and minutes packed as ddmm.mmmm (degrees times 100 plus minutes
+// to 0.0001, below 60), the sign kept on both parts.
 double toDegreesMinutes(double degrees);
 
 } // namespace synth

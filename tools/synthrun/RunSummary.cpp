@@ -15,32 +15,47 @@ VehicleOptions carOptions(const Scenario &sc, Family family)
 {
     const CarParameters &car = sc.options.vehicle;
     VehicleOptions o;
-    if (family != Family::KM60) {
+    if (family == Family::KM60) {
+        // Meter vehicle 0, which a run that names no vehicle is processed
+        // with, as the meter vehicle options dialog writes it: no roll or
+        // tilt factor, since the scenario's readings are the car's own.
+        o.push_back({"Car0Name", QByteArray("Synthetic car").leftJustified(16, ' ', true)});
+        o.push_back({"Car0Mass", num(car.massKg)});
+        o.push_back({"Car0Cda", num(car.cdA)});
+        o.push_back({"Car0RollRes", num(car.rollingCoeff)});
+        o.push_back({"Car0RollFactor", "0"});
+        o.push_back({"Car0TiltFactor", "0"});
+        o.push_back({"LongAccelOffset", num(sc.options.mountLongDeg)});
+        o.push_back({"LatAccelOffset", num(sc.options.mountLatDeg)});
+        o.push_back({"ReverseAccels", "0"});
+        o.push_back({"AutoZeroAccelerometers", "0"});
+    } else {
         for (size_t g = 0; g < 7; ++g)
             o.push_back({"GearRatioVal" + QByteArray::number(int(g) + 1), num(g < car.gears.size() ? car.gears[g] : 0)});
         o.push_back({"FinalDriveRat", num(car.finalDrive)});
-    }
-    if (family == Family::TK40) {
-        o.push_back({"WheelPulsesRev", num(car.wheelPulsesPerRev)});
+        if (family == Family::TK40)
+            o.push_back({"WheelPulsesRev", num(car.wheelPulsesPerRev)});
+        // The gear needs the circumference in every family, though only the
+        // TK40's dialog shows it.
         o.push_back({"DrivenRollingCircVal", num(car.rollingCircumference)});
-    }
-    if (family == Family::TK7) {
-        // Frequency 1 carries the wheel pulses.
-        o.push_back({"WheelSpeedFormula", "VAR_38/" + num(car.wheelPulsesPerRev) + "*" +
-                                              num(car.rollingCircumference) + "*3.6"});
-    }
-    if (family != Family::KM60) {
+        if (family == Family::TK7) {
+            // Frequency 1 carries the wheel pulses.
+            o.push_back({"WheelSpeedFormula", "VAR_38/" + num(car.wheelPulsesPerRev) + "*" +
+                                                  num(car.rollingCircumference) + "*3.6"});
+        }
         o.push_back({"IgntionPulsesRev", num(car.enginePulsesPerRev)});
         o.push_back({"CdaVal", num(car.cdA)});
         o.push_back({"RollingVal", num(car.rollingCoeff)});
         o.push_back({"CarMass", num(car.massKg)});
-    }
-    o.push_back({"AutoZeroAccelerometers", "0"});
-    o.push_back({"LongAccelOffset", num(sc.options.mountLongDeg)});
-    o.push_back({"LatAccelOffset", num(sc.options.mountLatDeg)});
-    o.push_back({"ReverseAccels", "0"});
-    if (family != Family::KM60)
+        o.push_back({"AutoZeroAccelerometers", "0"});
+        o.push_back({"LongAccelOffset", num(sc.options.mountLongDeg)});
+        o.push_back({"LatAccelOffset", num(sc.options.mountLatDeg)});
+        o.push_back({"ReverseAccels", "0"});
         o.push_back({"UseWheelForRpm", "0"});
+    }
+    // The constants a user channel's formula may name (CAR_1 to CAR_10).
+    for (int i = 1; i <= 10; ++i)
+        o.push_back({"Car Constant" + QByteArray::number(i), "0"});
     return o;
 }
 

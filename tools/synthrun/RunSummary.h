@@ -14,9 +14,9 @@ struct Scenario;
 // Vehicle option keys and their values as text.
 using VehicleOptions = std::vector<std::pair<QByteArray, QByteArray>>;
 
-// The vehicle options a family's decoder and the processing after it need to
-// match the scenario's car and accelerometer mounting, in the order the
-// vehicle options dialog writes them.
+// Every vehicle option a family's decoder and the processing after it read,
+// matching the scenario's car and accelerometer mounting, in the order the
+// family's vehicle options dialog writes them (the KM60: meter vehicle 0).
 VehicleOptions carOptions(const Scenario &sc, Family family);
 // A car file ("Key","Value" lines ended by CR LF) holding the options.
 QByteArray carFileText(const VehicleOptions &options);

@@ -107,8 +107,7 @@ FamilyOutput writeFamily(const Scenario &sc, Family family, const SynthRequest &
         run.truth.add("file", QFileInfo(base + ".run").fileName().toUtf8());
         files.push_back({base + ".truth.txt", run.truth.summary()});
     }
-    if (family != Family::KM60)
-        files.push_back({base + ".car", carFileText(carOptions(sc, family))});
+    files.push_back({base + ".car", carFileText(carOptions(sc, family))});
     for (const auto &[path, bytes] : files) {
         const kv::FileResult r = kv::writeFileWhole(path, bytes);
         if (!r.ok) {
