@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -87,11 +88,16 @@ protected:
         w->SSTab->setCurrentIndex(tab);
         QApplication::processEvents();
     }
-    // Ctrl+C on the tab control's tabs.
-    void pressCopy(frmPerformanceTable *w)
+    // Ctrl+C on the tab control's tabs, handed to the window's filter from
+    // a keyboard of the test's own: delivering it through the application
+    // would create the application's keyboard, which outlives the
+    // application made on first use and fails at exit.
+    bool pressCopy(frmPerformanceTable *w)
     {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
-        QApplication::sendEvent(w->SSTab->tabBar(), &press);
+        const QInputDevice keyboard(QStringLiteral("test keyboard"), 3, QInputDevice::DeviceType::Keyboard);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, 0, 0, 0, QStringLiteral("\x03"), false, 1,
+                        &keyboard);
+        return static_cast<QObject *>(w)->eventFilter(w->SSTab->tabBar(), &press);
     }
     // File > Print on the PDF writer into the file; the notices it gave.
     QStringList printTo(const QString &file)
@@ -162,7 +168,7 @@ TEST_F(PerformanceWindowTest, TabsCalculationsClipboardAndKeys)
     EXPECT_TRUE(distance.endsWith("\r\n "));
     showTab(w, 3);
     QApplication::clipboard()->clear();
-    pressCopy(w);
+    EXPECT_TRUE(pressCopy(w));
     EXPECT_EQ(QApplication::clipboard()->text(), w->logic().UserSummary + " ");
     EXPECT_TRUE(w->logic().UserSummary.startsWith("Launch\r\n"));
 
