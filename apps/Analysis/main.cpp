@@ -19,6 +19,7 @@
 #include "processing/ProcessDriver.h"
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
+#include "results/ui/PerformanceTableWindows.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/CarFiles.h"
 #include "runfiles/CsvExports.h"
@@ -148,6 +149,7 @@ int main(int argc, char *argv[])
     installProcessingHooks(ctx);
     installTrackHooks(ctx);
     installTrackWindowHooks(ctx);
+    installPerformanceTableHooks(ctx);
 
     // The one serial port of the program, open only while a device action runs.
     QtSerialTransport serialPort;
@@ -171,6 +173,7 @@ int main(int argc, char *argv[])
     addTrackWindows(parts);
     installGraphWindows(ctx, parts);
     installTrackMapWindow(ctx, parts);
+    addPerformanceTableWindow(parts);
     // The printer and its settings, kept while the program runs.
     QtPrinterBackend printer;
     installPrinting(parts, printer);

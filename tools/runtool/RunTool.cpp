@@ -13,6 +13,7 @@
 #include "core/RunStore.h"
 #include "core/ScriptedServices.h"
 #include "processing/ProcessDriver.h"
+#include "results/PerformanceTable.h"
 #include "results/SummaryViews.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/CsvExports.h"
@@ -34,6 +35,9 @@ struct Options {
     QString csvOut;
     QString saveOut;
     QString summaryOut;
+    QString perfOut;
+    QString perfStart, perfEnd; // seconds after each run's first row; empty: the whole run
+    QString trigger = QStringLiteral(".02");
     QStringList files;
     QString downloadPort; // a device path, or a port number of the port table
     QString runs = QStringLiteral("all");
@@ -50,6 +54,7 @@ const char *const kUsage =
     "               [--csv OUT] [--save OUT]\n"
     "       runtool --summary OUT [--build TAGS] [--config DIR] FILE...\n"
     "       runtool [--export N OUT [--sample-time S]] [--export-raw OUT] [--build TAGS] [--config DIR] FILE...\n"
+    "       runtool --perf OUT [--perf-window START,END] [--trigger G] [--build TAGS] [--config DIR] FILE...\n"
     "  --build TAGS   the build in the program's tags, e.g. '<tk40><car>' (default: TK7 car)\n"
     "  --config DIR   the Configuration folder to use (created when missing)\n"
     "  --no-process   load raw runs without processing them\n"
@@ -58,6 +63,13 @@ const char *const kUsage =
     "  --summary OUT  every summary run loaded: its index and label, then its result grid as\n"
     "                 the explorer copies it ('-' for standard output); the build defaults\n"
     "                 to '<km60>'\n"
+    "  --perf OUT     every run loaded: its number and name, its time grid and its distance\n"
+    "                 grid as the performance table copies them, and its summary text ('-' for\n"
+    "                 standard output); units and method from the performance keys of the\n"
+    "                 configuration, '.' as the decimal point\n"
+    "  --perf-window START,END  the test window in seconds after each run's first row\n"
+    "                 (default: the whole run)\n"
+    "  --trigger G    the trigger acceleration of standing starts and stops (default: .02)\n"
     "  --download PORT  download runs from the logger on PORT (a device path or a port number);\n"
     "                 the build defaults to '<tk40><car>'\n"
     "  --runs LIST    directory positions to download, e.g. 1,3 (default: all)\n"
@@ -94,6 +106,23 @@ bool parse(const QStringList &args, Options &o, QString &error)
                 return false;
         } else if (a == QLatin1String("--summary")) {
             if (!value(o.summaryOut))
+                return false;
+        } else if (a == QLatin1String("--perf")) {
+            if (!value(o.perfOut))
+                return false;
+        } else if (a == QLatin1String("--perf-window")) {
+            QString window;
+            if (!value(window))
+                return false;
+            const QStringList ends = window.split(QLatin1Char(','));
+            if (ends.size() != 2) {
+                error = QStringLiteral("--perf-window is START,END in seconds");
+                return false;
+            }
+            o.perfStart = ends[0].trimmed();
+            o.perfEnd = ends[1].trimmed();
+        } else if (a == QLatin1String("--trigger")) {
+            if (!value(o.trigger))
                 return false;
         } else if (a == QLatin1String("--download")) {
             if (!value(o.downloadPort))
@@ -254,6 +283,59 @@ QByteArray summaryText(const AppContext &ctx, FILE *err)
         text += QStringLiteral("\r\n");
     }
     return text.toUtf8();
+}
+
+// The performance table without its window: it shows nothing and keeps
+// what would go on the clipboard.
+class ConsolePerformanceTable : public results::PerformanceTableView {
+public:
+    int calculated = 0;
+    QString clipboard;
+    void showSettings() override {}
+    void showTables() override { ++calculated; }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+};
+
+// Every run as the performance table shows it: a line with the run's number
+// and name, the time grid and the distance grid each as the window copies
+// it (cells followed by a TAB, CR LF after each row, a blank after the
+// grid) and ended by CR LF, then the summary text and an empty line; "." as
+// the decimal point. A run whose test window is refused gets the notice on
+// err and no tables; false then.
+bool perfText(AppContext &ctx, ScriptedPrompts &prompts, const Options &o, QByteArray &text, FILE *err)
+{
+    bool all = true;
+    QString out;
+    for (int32_t r = 1; r <= ctx.store.NumRuns; ++r) {
+        prompts.shown.clear();
+        ConsolePerformanceTable view;
+        results::PerformanceTable table(ctx, view);
+        table.DecimalPoint = QStringLiteral(".");
+        table.Form_Load();
+        table.setRunToDisplay(QString::number(r));
+        if (!o.perfStart.isEmpty() || !o.perfEnd.isEmpty()) {
+            table.StartTimeTxt = o.perfStart;
+            table.EndTimeTxt = o.perfEnd;
+        }
+        table.TriggerGTxt = o.trigger;
+        table.SSTab_Click(results::TabTiming);
+        for (const QString &notice : prompts.texts())
+            std::fprintf(err, "runtool: run %d: %s\n", r, qPrintable(notice));
+        out += QString::number(r) + QLatin1Char('\t') + ctx.store.run(r).Name + QStringLiteral("\r\n");
+        if (view.calculated == 0) {
+            all = false;
+            out += QStringLiteral("\r\n");
+            continue;
+        }
+        table.CopyToExcelBtn_Click();
+        out += view.clipboard + QStringLiteral("\r\n");
+        table.SSTab_Click(results::TabDistance);
+        table.CopyToExcelBtn_Click();
+        out += view.clipboard + QStringLiteral("\r\n");
+        out += table.UserSummary + QStringLiteral("\r\n");
+    }
+    text = out.toUtf8();
+    return all;
 }
 
 // Writes text to path, or to out for "-". False, with the message, when the
@@ -505,6 +587,13 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
     if (!o.exportRawOut.isEmpty() &&
         !exportFile(o.exportRawOut, runfile::exportRawToFile(ctx, QLocale::c(), o.exportRawOut), err))
         status = 1;
+    if (!o.perfOut.isEmpty()) {
+        QByteArray text;
+        if (!perfText(ctx, scripted.prompts, o, text, err))
+            status = 1;
+        if (!writeOutput(o.perfOut, text, out, err))
+            status = 1;
+    }
 
     if (!o.saveOut.isEmpty()) {
         if (!ctx.hooks.SaveAnalysisFile) {
