@@ -85,7 +85,8 @@ bool hourRuns(int samples, const QString &folder)
 
         std::vector<int32_t> list; // fresh memory
         auto t0 = bench::Clock::now();
-        trackview::CompressData(ctx.store, col(ctx, ch::PositionX), col(ctx, ch::PositionY), list);
+        trackview::CompressData(ctx.store, col(ctx, ch::PositionX), col(ctx, ch::PositionY), list,
+                                trackview::kTrackMapChordTolerance);
         f[Compress] = bench::since(t0);
         f[Listed] = double(list.size());
 
