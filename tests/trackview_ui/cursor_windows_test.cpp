@@ -181,7 +181,7 @@ TEST_F(CursorWindowsTest, PlaybackAndPicksReachEveryWindow)
             w->SlotRows[2].StopButton->click();
     });
     ticks.start(25);
-    QTimer::singleShot(5000, [&] { w->SlotRows[2].StopButton->click(); }); // in case a tick is lost
+    QTimer::singleShot(5000, w, [w] { w->SlotRows[2].StopButton->click(); }); // in case a tick is lost
     w->SlotRows[2].PlayButton->click(); // returns when no slot plays
     ticks.stop();
     EXPECT_GE(ctx().windows.AnimationIndex[0], 6002);

@@ -64,14 +64,14 @@ void frmMiniMap::showEvent(QShowEvent *event)
     // The place of last time, once the window has its frame.
     trackui::placeWindow(this, m_map.Form_Load(), sizeHint());
     trackui::useToolWindowFrame(this);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
             if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
                 activated();
         });
-        if (sub->isActiveWindow() && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub)
-            activated();
-    }
+    // Opening counts as its first activation, also while the main window is
+    // not the active one yet (reopened at start-up), so it never waits empty.
+    activated();
 }
 
 void frmMiniMap::changeEvent(QEvent *event)
