@@ -18,7 +18,9 @@ bool IsFileWritable(const QString &path);
 // The save dialog ("Save Run Data", run data files or all files, asking
 // before an existing file is replaced), again after "File has been locked by
 // another program or is otherwise inaccessible" until the file is written
-// whole or the user cancels. True when it was written.
-bool SaveCaptureFile(Prompts &prompts, const QByteArray &fileBytes);
+// whole or the user cancels. The file holds head, then body, written
+// straight from where they lie (an hour's capture is tens of megabytes).
+// True when it was written.
+bool SaveCaptureFile(Prompts &prompts, const QByteArray &head, const QByteArray &body = QByteArray());
 
 } // namespace monitors

@@ -5,6 +5,7 @@
 #include "runfiles/RunFileFormat.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace monitors {
 
@@ -57,10 +58,16 @@ void Tk7Monitor::Timer1_Timer()
     }
     const QByteArray bytes = m_port.readAll();
     if (Streaming) {
-        const qsizetype before = CaptureBuffer.size();
-        CaptureBuffer += bytes;
+        const size_t before = CaptureBuffer.size();
+        if (!CaptureBuffer.resize(before + size_t(bytes.size()))) {
+            // No memory for more: the capture ends here and is saved.
+            m_inTick = false;
+            StartStopSaveButton_Click();
+            return;
+        }
+        std::memcpy(CaptureBuffer.data() + before, bytes.constData(), size_t(bytes.size()));
         if (m_view)
-            m_view->setButtonCaption(QStringLiteral("Captured %1 bytes").arg(before - 1));
+            m_view->setButtonCaption(QStringLiteral("Captured %1 bytes").arg(qint64(before) - 1));
         if (m_services.events)
             m_services.events->yield();
     }
@@ -142,7 +149,8 @@ void Tk7Monitor::ResetGpsOriginBtn_Click()
 void Tk7Monitor::StartStopSaveButton_Click()
 {
     if (!Streaming) {
-        CaptureBuffer = QByteArray(2, '\0');
+        CaptureBuffer.resize(0);
+        CaptureBuffer.resize(2);
         Streaming = true;
         if (m_view)
             m_view->setButtonCaption(QStringLiteral("Stop Stream"));
@@ -154,10 +162,14 @@ void Tk7Monitor::StartStopSaveButton_Click()
     SaveDataToFile();
 }
 
-bool Tk7Monitor::SaveDataToFile() { return SaveCaptureFile(*m_services.prompts, tk7CaptureFile(CaptureBuffer)); }
+bool Tk7Monitor::SaveDataToFile()
+{
+    // The stream layout's header, then every byte of the capture.
+    const QByteArray capture = QByteArray::fromRawData(reinterpret_cast<const char *>(CaptureBuffer.data()),
+                                                       qsizetype(CaptureBuffer.size()));
+    return SaveCaptureFile(*m_services.prompts, runfile::encodeStreamRun(runfile::TK7Raw, QByteArray()), capture);
+}
 
 void Tk7Monitor::Form_Unload() { m_port.close(); }
-
-QByteArray tk7CaptureFile(const QByteArray &capture) { return runfile::encodeStreamRun(runfile::TK7Raw, capture); }
 
 } // namespace monitors

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MappedArray.h"
 #include "core/Services.h"
 #include "monitors/Tk7LivePackets.h"
 
@@ -87,8 +88,14 @@ public:
     // "On" chosen in Filter Data.
     bool FilterOn = false;
     bool Streaming = false;
-    // The capture: two zero bytes, then every byte read while streaming.
-    QByteArray CaptureBuffer;
+    // CaptureBuffer: two zero bytes, then every byte read while streaming.
+    // An hour at the line rate is 41 MB, held in huge pages (MappedArray), so
+    // neither the appends nor the save's read of it pay a fault per 4 KB.
+    MappedArray<uint8_t> CaptureBuffer;
+    QByteArray captured() const
+    {
+        return QByteArray(reinterpret_cast<const char *>(CaptureBuffer.data()), qsizetype(CaptureBuffer.size()));
+    }
     std::array<float, kTk7Slots> HeldValues{};
     // Longitude and latitude in degrees.
     double CurrentLongitude = 0, CurrentLatitude = 0;
@@ -108,8 +115,5 @@ private:
     bool m_readAny = false;
     bool m_inTick = false;
 };
-
-// The bytes of a raw run file of the TK7 stream (code 200) holding a capture.
-QByteArray tk7CaptureFile(const QByteArray &capture);
 
 } // namespace monitors

@@ -214,7 +214,7 @@ TEST(Tk7Monitor, StreamToMemorySavesARawRunFileOfEveryByteRead)
     // Not streaming: reads are not kept; a new capture starts afresh.
     t.tick(filler(80));
     t.m.StartStopSaveButton_Click();
-    EXPECT_EQ(t.m.CaptureBuffer, QByteArray(2, '\0'));
+    EXPECT_EQ(t.m.captured(), QByteArray(2, '\0'));
 }
 
 TEST(Tk7Monitor, SavePathsThatCannotBeWrittenAskAgainAndCancelWritesNothing)
