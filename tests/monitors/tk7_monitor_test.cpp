@@ -3,8 +3,12 @@
 #include "monitors/Tk7Monitor.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <unistd.h>
 
 using namespace monitors;
 
@@ -225,14 +229,26 @@ TEST(Tk7Monitor, SavePathsThatCannotBeWrittenAskAgainAndCancelWritesNothing)
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
     const QString noFolder = dir.file(QStringLiteral("missing/run.run"));
     const QString good = dir.file(QStringLiteral("good.run"));
+    std::deque<QString> refused{readOnly, noFolder};
+    // A read-only folder (its permissions do not hold for root).
+    QDir(dir.file(QString())).mkdir(QStringLiteral("locked"));
+    const QString lockedFolder = dir.file(QStringLiteral("locked/run.run"));
+    QFile::setPermissions(dir.file(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (geteuid() != 0)
+        refused.push_back(lockedFolder);
 
     t.m.StartStopSaveButton_Click();
     t.tick(filler(80));
-    t.s.prompts.saveResults = {readOnly, noFolder, good};
+    t.s.prompts.saveResults = refused;
+    t.s.prompts.saveResults.push_back(good);
     t.m.StartStopSaveButton_Click();
     const QString locked = QStringLiteral("message: File has been locked by another program or is otherwise inaccessible");
-    EXPECT_EQ(t.s.prompts.shown, (QStringList{"save: Save Run Data", locked, "save: Save Run Data", locked,
-                                              "save: Save Run Data"}));
+    QStringList expected;
+    for (size_t i = 0; i < refused.size(); ++i)
+        expected << "save: Save Run Data" << locked;
+    expected << "save: Save Run Data";
+    EXPECT_EQ(t.s.prompts.shown, expected);
+    EXPECT_FALSE(QFileInfo::exists(lockedFolder));
     EXPECT_EQ(TempDir::read(readOnly), "keep");
     EXPECT_FALSE(QFileInfo::exists(noFolder));
     EXPECT_EQ(TempDir::read(good).size(), 8 + 2 + 80);
