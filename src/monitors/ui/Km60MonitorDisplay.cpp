@@ -63,7 +63,8 @@ void Km60MonitorDisplay::buildControls()
         l->setObjectName(QStringLiteral("AccelDataLabel(%1)").arg(i));
         l->setFont(readoutFont(12));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setMinimumWidth(i == 2 || i == 3 ? 60 : 90);
+        // As wide as its first text, so the columns keep their places.
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text()) + 8);
         AccelDataLabel[size_t(i)] = l;
     }
     for (int i = 0; i < 2; ++i) {
