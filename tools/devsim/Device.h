@@ -25,6 +25,8 @@ public:
     bool inDownload() const { return m_state == State::Download; }
     // A command letter has come and its argument bytes have not.
     bool awaitingArgument() const;
+    // A KM60 outside its serial mode, waiting for the wake-up bytes.
+    bool asleep() const { return m_state == State::Asleep; }
 
     // discardUnsent() is true after the host's "A".
     std::vector<Segment> takeOutput() override;

@@ -74,7 +74,7 @@ QString Simulator::start()
     d->runs = runs;
     d->device = std::make_unique<Device>(d->options, std::move(runs));
     Responder *responder = d->device.get();
-    if (d->options.monitor.enabled && d->options.kind == Kind::TK40Logger) {
+    if (d->options.monitor.enabled) {
         d->monitor = std::make_unique<MonitorLogger>(*d->device, d->options);
         if (!d->monitor->prepare(&d->error))
             return QString();

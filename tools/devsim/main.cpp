@@ -6,6 +6,7 @@
 #include "ReceiverMain.h"
 #include "MonitorModeOptions.h"
 #include "Simulator.h"
+#include "Tk7StreamMain.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,6 +43,8 @@ int main(int argc, char **argv)
 {
     if (devsim::wantsReceiver(argc, argv))
         return devsim::receiverMain(argc, argv);
+    if (devsim::wantsTk7Stream(argc, argv))
+        return devsim::tk7StreamMain(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devsim"));
     QCommandLineParser p;
@@ -51,8 +54,9 @@ int main(int argc, char **argv)
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("runs"), QStringLiteral("Raw run files the device holds, in order."),
                             QStringLiteral("[file...]"));
-    const QCommandLineOption kind("kind", "tk40 (the logger), km60 (the meter) or receiver (the GPS receiver; "
-                                  "--kind receiver --help for its options).", "kind", "tk40");
+    const QCommandLineOption kind("kind", "tk40 (the logger), km60 (the meter), tk7 (the TK7 logger's stream) or "
+                                  "receiver (the GPS receiver); --kind tk7 or receiver with --help for their options.",
+                                  "kind", "tk40");
     const QCommandLineOption pace("pace", "Send at the line rate of 11520 bytes a second.");
     const QCommandLineOption serial("serial", "Serial number, 0 to 65535.", "n", "1234");
     const QCommandLineOption generation("generation", "First byte of the version reply.", "g", "2");
