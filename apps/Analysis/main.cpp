@@ -19,6 +19,7 @@
 #include "processing/ProcessDriver.h"
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
+#include "results/ui/SummaryWindows.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/CarFiles.h"
 #include "runfiles/LoadDataOps.h"
@@ -168,6 +169,7 @@ int main(int argc, char *argv[])
     addTrackWindows(parts);
     installGraphWindows(ctx, parts);
     installTrackMapWindow(ctx, parts);
+    installSummaryWindows(ctx, parts);
     // The printer and its settings, kept while the program runs.
     QtPrinterBackend printer;
     installPrinting(parts, printer);

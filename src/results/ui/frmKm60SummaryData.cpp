@@ -96,7 +96,7 @@ frmKm60SummaryData::frmKm60SummaryData(AppContext &ctx, QWidget *parent)
     ResultsFlexGrid->setObjectName(QStringLiteral("ResultsFlexGrid"));
     connect(ResultsFlexGrid, &TableGridView::copyRequested, this, [this] { m_logic.ResultsFlexGrid_KeyPress(3); });
 
-    resize(twipsToPixelsX(this, kClientWidth), twipsToPixelsY(this, kClientHeight));
+    resize(sizeHint());
     m_ctx.windows.registerWindow(kClassName, this);
     m_logic.Form_Load();
 }
@@ -124,6 +124,11 @@ void frmKm60SummaryData::closeEvent(QCloseEvent *event)
 }
 
 void frmKm60SummaryData::closeWindow() { chartui::closeChild(this); }
+
+QSize frmKm60SummaryData::sizeHint() const
+{
+    return {twipsToPixelsX(this, kClientWidth), twipsToPixelsY(this, kClientHeight)};
+}
 
 void frmKm60SummaryData::resizeEvent(QResizeEvent *event)
 {

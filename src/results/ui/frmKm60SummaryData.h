@@ -47,6 +47,9 @@ public:
     // PrintableWindow: the grid, or the notes when the grid is not shown.
     void GenerateHardcopy(draw::PrintDocument &printer) override;
 
+    // The size a new window opens with.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

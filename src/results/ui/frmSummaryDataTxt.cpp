@@ -32,7 +32,7 @@ frmSummaryDataTxt::frmSummaryDataTxt(AppContext &ctx, QWidget *parent)
     ResultsFlexGridView->setObjectName(QStringLiteral("ResultsFlexGrid"));
     // A new window shows its text box until it is given a grid.
     ResultsFlexGridView->hide();
-    resize(twipsToPixelsX(this, kClientWidth), twipsToPixelsY(this, kClientHeight));
+    resize(sizeHint());
 }
 
 frmSummaryDataTxt::~frmSummaryDataTxt()
@@ -65,6 +65,11 @@ void frmSummaryDataTxt::closeEvent(QCloseEvent *event)
 {
     results::releaseSummaryTextSlot(m_ctx, FormIndex, this);
     event->accept();
+}
+
+QSize frmSummaryDataTxt::sizeHint() const
+{
+    return {twipsToPixelsX(this, kClientWidth), twipsToPixelsY(this, kClientHeight)};
 }
 
 void frmSummaryDataTxt::resizeEvent(QResizeEvent *event)

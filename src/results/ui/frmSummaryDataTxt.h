@@ -37,6 +37,9 @@ public:
     // PrintableWindow
     void GenerateHardcopy(draw::PrintDocument &printer) override;
 
+    // The size a new window opens with.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
