@@ -20,6 +20,7 @@
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
 #include "results/ui/PerformanceTableWindows.h"
+#include "results/ui/SummaryWindows.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/CarFiles.h"
 #include "runfiles/CsvExports.h"
@@ -174,6 +175,7 @@ int main(int argc, char *argv[])
     installGraphWindows(ctx, parts);
     installTrackMapWindow(ctx, parts);
     addPerformanceTableWindow(parts);
+    installSummaryWindows(ctx, parts);
     // The printer and its settings, kept while the program runs.
     QtPrinterBackend printer;
     installPrinting(parts, printer);

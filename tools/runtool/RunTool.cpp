@@ -61,7 +61,8 @@ const char *const kUsage =
     "  --csv OUT      every active channel of every run as CSV ('-' for standard output)\n"
     "  --save OUT     the analysis file of what was loaded\n"
     "  --summary OUT  every summary run loaded: its index and label, then its result grid as\n"
-    "                 the explorer copies it ('-' for standard output); the build defaults\n"
+    "                 the explorer copies it, then its vehicle details grid under its index\n"
+    "                 and 'Car Details' ('-' for standard output); the build defaults\n"
     "                 to '<km60>'\n"
     "  --perf OUT     every run loaded: its number and name, its time grid and its distance\n"
     "                 grid as the performance table copies them, and its summary text ('-' for\n"
@@ -259,7 +260,9 @@ bool writeCsvOut(const AppContext &ctx, const QString &path, FILE *out, FILE *er
 // and its label, then its result grid as the explorer's copy gives it (cells
 // joined by a tab, CR LF after each row), then an empty line; "." as the
 // decimal point. A run of another kind has an empty label and no grid; an
-// incomplete one no grid and the notice on err.
+// incomplete one no grid and the notice on err. After each run's results,
+// its vehicle details the same way under a line of its index and
+// "Car Details".
 QByteArray summaryText(const AppContext &ctx, FILE *err)
 {
     const QString point = QStringLiteral(".");
@@ -280,6 +283,14 @@ QByteArray summaryText(const AppContext &ctx, FILE *err)
             std::fprintf(err, "runtool: summary run %zu: test kind %d has no view\n", i, results::TestKind(record));
             break;
         }
+        text += QStringLiteral("\r\n");
+
+        text += QString::number(i) + QStringLiteral("\tCar Details\r\n");
+        if (results::fillVehicleDetails(record, grid, point))
+            text += results::CopyDataText(grid);
+        else
+            std::fprintf(err, "runtool: summary run %zu: vehicle details: %s\n", i,
+                         qPrintable(results::kIncompleteRunNotice));
         text += QStringLiteral("\r\n");
     }
     return text.toUtf8();
