@@ -105,7 +105,10 @@ QString Simulator::errorString() const
 
 std::vector<Run> Simulator::runs() const
 {
-    return d->runs;
+    // The device's own once it runs: an erase empties them.
+    if (!d->device || !d->line)
+        return d->runs;
+    return d->read<std::vector<Run>>([](const Device &dev) { return dev.runs(); });
 }
 
 QByteArray Simulator::received() const

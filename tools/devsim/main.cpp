@@ -2,6 +2,7 @@
 // trying Analysis or runtool against by hand. Prints the port to open and
 // serves until interrupted.
 
+#include "EraseModeOptions.h"
 #include "FaultRule.h"
 #include "ReceiverMain.h"
 #include "MonitorModeOptions.h"
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     const QCommandLineOption memoryFault("memory-fault",
                                          "KM60: a fault of the set-up memory commands; may be repeated.", "rule");
     p.addOptions({image, memoryFault});
+    const devsim::EraseModeOptions eraseMode = devsim::addEraseModeOptions(p);
     p.process(app);
 
     devsim::Options o;
@@ -111,6 +113,8 @@ int main(int argc, char **argv)
             return fail(error);
         o.memoryFaults.push_back(*rule);
     }
+    if (const QString error = devsim::readEraseModeOptions(p, eraseMode, o.erase); !error.isEmpty())
+        return fail(error);
 
     // The signals are taken here, by this thread, never by the device's.
     sigset_t stopSignals;
