@@ -153,8 +153,9 @@ void playbackFrames(int samples, const MappedRun &m)
     constexpr int kFrames = 500;
     std::vector<std::array<double, kFrameFigures>> results;
     for (int sample = 0; sample < samples; ++sample)
+        // Nothing is warmed: the limit beside these figures is the frame's
+        // time at 50 frames a second, not a measurement.
         results.push_back(bench::inChild<kFrameFigures>([&] {
-            bench::warmGuestMemory(size_t(256) << 20);
             bench::ChildApplication<> app("trackview_bench");
             TenRunMap ten(m, QStringLiteral("No Color Coding"));
             AppContext &ctx = ten.ctx;
