@@ -16,8 +16,10 @@
 #include "results/SummaryViews.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
+#include "track/LapSectorTimes.h"
 #include "track/TrackHooks.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,7 @@ struct Options {
     QString csvOut;
     QString saveOut;
     QString summaryOut;
+    QString lapsOut;
     QStringList files;
     QString downloadPort; // a device path, or a port number of the port table
     QString runs = QStringLiteral("all");
@@ -40,7 +43,7 @@ struct Options {
 };
 
 const char *const kUsage =
-    "usage: runtool [--build TAGS] [--config DIR] [--no-process] [--csv OUT] [--save OUT] FILE...\n"
+    "usage: runtool [--build TAGS] [--config DIR] [--no-process] [--csv OUT] [--save OUT] [--laps OUT] FILE...\n"
     "       runtool --download PORT [--runs LIST|all] [--mode keep|save] [--build TAGS] [--config DIR]\n"
     "               [--csv OUT] [--save OUT]\n"
     "       runtool --summary OUT [--build TAGS] [--config DIR] FILE...\n"
@@ -49,6 +52,9 @@ const char *const kUsage =
     "  --no-process   load raw runs without processing them\n"
     "  --csv OUT      every active channel of every run as CSV ('-' for standard output)\n"
     "  --save OUT     the analysis file of what was loaded\n"
+    "  --laps OUT     the lap and sector times table as CSV, a line per lap: run, lap, its first and\n"
+    "                 last row of the sample matrix, its time, then each sector's time ('-' for\n"
+    "                 standard output)\n"
     "  --summary OUT  every summary run loaded: its index and label, then its result grid as\n"
     "                 the explorer copies it ('-' for standard output); the build defaults\n"
     "                 to '<km60>'\n"
@@ -81,6 +87,9 @@ bool parse(const QStringList &args, Options &o, QString &error)
                 return false;
         } else if (a == QLatin1String("--save")) {
             if (!value(o.saveOut))
+                return false;
+        } else if (a == QLatin1String("--laps")) {
+            if (!value(o.lapsOut))
                 return false;
         } else if (a == QLatin1String("--summary")) {
             if (!value(o.summaryOut))
@@ -170,6 +179,39 @@ void writeCsv(const AppContext &ctx, kv::CsvWriter &csv)
             csv.text('\n');
         }
     }
+}
+
+// The lap and sector times table: a header line, then a line per lap row
+// with the numbers behind the table's cells in their shortest exact text,
+// an empty field where the table shows no sector time.
+QByteArray lapsCsv(AppContext &ctx)
+{
+    const track::LapTimesTable table = track::lapSectorTimesValues(ctx);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    kv::CsvWriter csv(buffer);
+    csv.text("Run,Lap,First Row,Last Row,Time [s]");
+    for (const QString &name : table.sectorNames) {
+        csv.text(",\"");
+        csv.text(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8());
+        csv.text('"');
+    }
+    csv.text('\n');
+    for (const track::LapTimesRow &lap : table.laps) {
+        for (int64_t v : {int64_t(lap.run), int64_t(lap.lap), int64_t(lap.firstRow), int64_t(lap.lastRow)}) {
+            csv.integer(v);
+            csv.text(',');
+        }
+        csv.number(lap.seconds);
+        for (const std::optional<float> &sector : lap.sectors) {
+            csv.text(',');
+            if (sector)
+                csv.number(*sector);
+        }
+        csv.text('\n');
+    }
+    csv.finish();
+    return buffer.data();
 }
 
 // The CSV to a file (whole or nothing) or to standard output ("-"); false,
@@ -453,6 +495,8 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
     if (!o.csvOut.isEmpty() && !writeCsvOut(ctx, o.csvOut, out, err))
         status = 1;
     if (!o.summaryOut.isEmpty() && !writeOutput(o.summaryOut, summaryText(ctx, err), out, err))
+        status = 1;
+    if (!o.lapsOut.isEmpty() && !writeOutput(o.lapsOut, lapsCsv(ctx), out, err))
         status = 1;
 
     if (!o.saveOut.isEmpty()) {
