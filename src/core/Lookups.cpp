@@ -38,19 +38,17 @@ int32_t FindIndexFromDistance(const AppContext &ctx, float d, int32_t i, int32_t
 DistanceWalk::DistanceWalk(const float *D, const RunRecord &run, int32_t startRow)
     : m_D(D), m_run(run), m_start(startRow), m_reached(startRow)
 {
-    m_stride = 32768;
-    while (m_stride > run.Length / 4 && m_stride > 1)
-        m_stride /= 2;
-    m_rising = m_stride >= 2;
+    // A run too short for a stride of 2 is searched (the search answers
+    // with the start row).
+    m_rising = run.Length / 4 >= 2;
     for (int32_t k = std::max(run.RunStart, startRow) + 1; k <= run.RunEnd && m_rising; ++k)
         m_rising = D[k] >= D[k - 1];
 }
 
 // Where the distance never falls, the search's strides (powers of two down
 // to 2) end on the last row of the even offsets from the start row whose
-// distance is short of d, as long as its steps never meet the run's end:
-// that row plus the first stride lies before the end. The walk keeps that
-// row and moves it forward as d grows.
+// distance is short of d, as long as its steps never meet the run's end.
+// The walk keeps that row and moves it forward as d grows.
 int32_t DistanceWalk::find(float d)
 {
     const float *D = m_D;
@@ -61,9 +59,7 @@ int32_t DistanceWalk::find(float d)
     m_last = d;
     while (m_reached + 2 <= m_run.RunEnd && D[m_reached + 2] < d)
         m_reached += 2;
-    if (m_reached + m_stride < m_run.RunEnd)
-        return m_reached;
-    return indexFromDistance(D, m_run, d, m_start);
+    return m_reached;
 }
 
 // Strides of 32768, 16384, ... rows (none above a quarter of the run),

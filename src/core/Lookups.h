@@ -19,9 +19,13 @@ int32_t FindIndexFromDistance(const AppContext &ctx, float distance, int32_t sta
 // in the column.
 int32_t indexFromDistance(const float *distanceKm, const RunRecord &run, float distance, int32_t startRow);
 // FindIndexFromDistance from one start row, for distances that mostly grow
-// from one call to the next (the samples of a pass): the same row, found by
-// walking forward from the last one wherever the run's distance never falls
-// and the search would not meet the run's end, by the search elsewhere.
+// from one call to the next (the samples of a pass), wherever the run's
+// distance never falls: the row the search gives, one or two rows before
+// the first that reaches the distance, found by walking forward from the
+// last one. Near the run's end, where the search's first stride meets the
+// end and it answers with the start row however far the distance lies, the
+// walk still gives the row just short of the distance. Where the distance
+// falls it is the search.
 class DistanceWalk {
 public:
     DistanceWalk(const float *distanceKm, const RunRecord &run, int32_t startRow);
@@ -31,7 +35,6 @@ private:
     const float *m_D;
     const RunRecord &m_run;
     int32_t m_start;
-    int32_t m_stride = 1;   // the search's first stride
     bool m_rising = false;  // the distance never falls from the start row on
     int32_t m_reached;      // the row the walk has reached
     float m_last = -1e30f;  // the distance of the last call

@@ -87,7 +87,9 @@ public:
             if (!kv::IsBetween(0.9, 1.1, ratio))
                 return;
             for (int32_t k = std::max(S, m_s.run(r).RunStart + 1); k <= E; ++k) {
-                // The reference's sample at the same point of the sector.
+                // The reference's sample at the same point of the sector
+                // (also when the reference lies near its run's end, where
+                // the distance search alone would answer with its start).
                 const float covered = (m_D[k] - m_D[S]) * ratio;
                 const int32_t kref = reference.find(m_D[refStart] + covered);
                 const float vref = m_V[kref] / 3600.0f * 1000.0f; // m/s

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <vector>
+#include <ostream>
 
 using namespace track;
 
@@ -93,6 +94,8 @@ struct SlipCase {
     std::vector<std::vector<float>> slipAtLapEnd; // per run, per lap
 };
 
+void PrintTo(const SlipCase &c, std::ostream *os) { *os << c.name; }
+
 class TimeSlipCases : public ::testing::TestWithParam<SlipCase> {};
 
 // A sector from the lap marker to itself compares whole laps with the
@@ -133,6 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SlipCase{"StandingTwoSeconds",
                                {{lapOf(30), {{10, 1.0 / 3}, {2, 0}, {20, 2.0 / 3}}}},
                                {{0, -2.0f}}},
+                      // 32,400 rows: the distance search's first stride, 4096
+                      // rows, would meet the run's end from the fastest lap.
+                      SlipCase{"FastestLapNearTheRunsEnd",
+                               {{lapOf(31), lapOf(31), lapOf(31), lapOf(31), lapOf(31), lapOf(31), lapOf(31),
+                                 lapOf(31), lapOf(31), lapOf(30)}},
+                               {{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 0}}},
                       SlipCase{"ReferenceFromTheSecondRun",
                                {{lapOf(31), lapOf(32)}, {lapOf(30), lapOf(31.5)}},
                                {{-1.0f, -2.0f}, {0, -1.5f}}}),
