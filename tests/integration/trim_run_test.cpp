@@ -54,8 +54,9 @@ QString writeRun(const TestContext &t, const Case &c)
     request.outDir = t.root() + "/runs";
     request.name = "run";
     request.writeTruth = false;
-    if (*c.faults)
+    if (*c.faults) {
         EXPECT_TRUE(synth::parseFaults(QString::fromLatin1(c.faults), request.faults, nullptr));
+    }
     QDir().mkpath(request.outDir);
     const synth::SynthResult written = synth::writeRuns(request);
     EXPECT_TRUE(written.ok) << written.error.toStdString();
@@ -173,8 +174,9 @@ TEST(TrimRunProcessed, KeepsTheRowsProcessingFillsAndMovesTheOtherRunsIntact)
         // The trimmed run has the rows a load of its raw data gives: for the
         // TK40 the two blocks near its ends are samples now, 7 rows more each.
         EXPECT_EQ(run1.RunEnd, runEndFromRaw(ctx, 1));
-        if (c.family == Family::TK40)
+        if (c.family == Family::TK40) {
             EXPECT_EQ(run1.Length, last - first + 1 + 14);
+        }
         const int32_t trimmedLength = run1.Length;
         // Its first kept rows are the stretch as it was processed.
         const int32_t kept = std::min(run1.Length, last - first + 1);
@@ -198,8 +200,9 @@ TEST(TrimRunProcessed, KeepsTheRowsProcessingFillsAndMovesTheOtherRunsIntact)
         t.prompts().answers = {Answer::Yes};
         LoadDataFromFile(ctx, saved);
         ASSERT_EQ(s.NumRuns, 1);
-        if (c.headerByte >= 0)
+        if (c.headerByte >= 0) {
             EXPECT_EQ(s.run(1).RawHeader[0], uint8_t(c.headerByte));
+        }
         EXPECT_EQ(s.run(1).Length, trimmedLength);
         EXPECT_TRUE(same(cellsOf(ctx, 1), processed));
         EXPECT_EQ(s.run(1).Notes, notes);
