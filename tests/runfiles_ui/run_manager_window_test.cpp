@@ -19,8 +19,13 @@
 #include "support/ModalDialogs.h"
 #include "support/TestApplication.h"
 #include "support/TestContext.h"
+#include "processing/ProcessDriver.h"
+#include "runfiles/RunManager.h"
+#include "core/ChannelTable.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -268,4 +273,95 @@ TEST(frmRunManager, OpensFromTheMenuAndTheToolbar)
     main.click("RunManager");
     EXPECT_EQ(shown, "Silverstone");
     EXPECT_EQ(t.prompts().texts().size(), 1);
+}
+
+// A user's session on two example runs, every step through the window's own
+// buttons and the real dialogs: rename run 1, trim run 2 to 10 s to 60 s and
+// process it again, read its details, set its ambient values, delete run 1.
+// The open track map, graph and measurement table are refreshed after each
+// change, and the store stays whole.
+TEST(frmRunManager, SessionOnTwoExampleRuns)
+{
+    WindowContext t(Family::TK40, {});
+    AppContext &ctx = t.ctx();
+    SetAvailableVars(ctx);
+    for (int c = 1; c < ch::Count; ++c)
+        if (ctx.vars.entry(c).Available)
+            SetConfig(ctx, ctx.paths.AnalysisCfgPath, ctx.vars.entry(c).Name, -1);
+    installProcessingHooks(ctx);
+    QFile::remove(ctx.paths.CarCfgPath);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_EXAMPLES "/tk40_seed1.car"), ctx.paths.CarCfgPath));
+    for (int32_t r = 1; r <= 2; ++r) {
+        ASSERT_TRUE(LoadRawDataFromFileTK40(ctx, QStringLiteral(VELMORA_EXAMPLES "/tk40_seed1.run")));
+        ASSERT_TRUE(AllocateRunArray(ctx, r));
+        ctx.hooks.ConvertRawToRunData(ctx, r);
+    }
+    t.map.refreshes = 0;
+    CountingWindow graph, table;
+    ctx.windows.GraphWindows.take(ctx.windows.GraphWindows.firstFree(), &graph);
+    ctx.windows.registerWindow(QStringLiteral("frmTrackMeasurements"), &table);
+    const auto refreshes = [&] {
+        return QList<int>{t.map.refreshes, graph.refreshes, table.refreshes};
+    };
+    const RunRecord example = ctx.store.run(2);
+    ASSERT_GT(example.Length, 6000);
+
+    frmRunManager w(ctx);
+    w.show();
+    whenShown<QInputDialog>([](QInputDialog *box) {
+        box->setTextValue("Morning");
+        box->accept();
+    });
+    w.rows[0].ChangeRunName->click();
+    EXPECT_EQ(ctx.store.run(1).Name, "Morning");
+    EXPECT_EQ(w.rows[0].RunName->text(), "Morning");
+    EXPECT_EQ(refreshes(), QList<int>({1, 1, 1}));
+
+    whenShown<frmTrimRun>([](frmTrimRun *d) {
+        d->StartTime->setText("10");
+        d->EndTime->setText("60");
+        pressWhenAsked(QMessageBox::Yes); // process it now
+        d->OkBtn->click();
+    });
+    w.rows[1].TrimRun->click();
+    const RunRecord &trimmed = ctx.store.run(2);
+    EXPECT_LT(trimmed.RawEnd - trimmed.RawStart, example.RawEnd - example.RawStart);
+    EXPECT_NEAR(trimmed.Length, 5001, 30); // GPS blocks inside the cut become rows
+    EXPECT_EQ(trimmed.RunEnd, runEndFromRaw(ctx, 2));
+    EXPECT_EQ(storeFault(ctx), QString());
+    EXPECT_EQ(w.rows[1].RunLength->text(), runLengthText(trimmed.Length));
+    // Processing refreshes the windows itself, the run manager once more.
+    EXPECT_EQ(refreshes(), QList<int>({3, 3, 3}));
+
+    QString notes;
+    whenShown<frmRunDetails>([&](frmRunDetails *d) {
+        notes = d->RunDetailsBox->toPlainText();
+        d->Cancel->click();
+    });
+    w.rows[1].ReadRunDetails->click();
+    EXPECT_FALSE(notes.isEmpty());
+    EXPECT_EQ(notes, trimmed.Notes);
+
+    whenShown<frmSetAmbientConditions>([](frmSetAmbientConditions *d) {
+        d->AmbientTempTxt->setText("12");
+        d->AmbientRhTxt->setText("80");
+        d->OkBtn->click();
+    });
+    w.rows[1].SetAmbient->click();
+    EXPECT_EQ(ctx.store.run(2).AmbientTemperature, 12.0f);
+    EXPECT_EQ(ctx.store.run(2).AmbientPressure, 101.0f);
+
+    const RunRecord second = ctx.store.run(2);
+    pressWhenAsked(QMessageBox::Yes);
+    w.rows[0].DeleteRunBtn->click();
+    ASSERT_EQ(ctx.store.NumRuns, 1);
+    EXPECT_EQ(ctx.store.run(1).Name, second.Name);
+    EXPECT_EQ(ctx.store.run(1).Length, second.Length);
+    EXPECT_EQ(ctx.store.run(1).AmbientTemperature, 12.0f);
+    EXPECT_EQ(ctx.store.run(1).RunStart, 1);
+    EXPECT_EQ(storeFault(ctx), QString());
+    ASSERT_EQ(w.rows.size(), 1u);
+    EXPECT_EQ(refreshes(), QList<int>({4, 4, 4}));
+    ctx.windows.unregisterWindow(QStringLiteral("frmTrackMeasurements"), &table);
+    ctx.windows.GraphWindows.reset();
 }
