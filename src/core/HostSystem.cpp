@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -77,4 +78,12 @@ int HostSystemQueries::timeZoneBiasMinutes() const
 {
     const QTimeZone tz = QTimeZone::systemTimeZone();
     return -tz.standardTimeOffset(QDateTime::currentDateTimeUtc()) / 60;
+}
+
+std::vector<VolumeInfo> HostSystemQueries::volumes() const
+{
+    std::vector<VolumeInfo> out;
+    for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
+        out.push_back({v.rootPath(), v.name(), v.isValid() && v.isReady()});
+    return out;
 }
