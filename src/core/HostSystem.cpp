@@ -1,6 +1,7 @@
 #include "core/HostSystem.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -83,7 +84,9 @@ int HostSystemQueries::timeZoneBiasMinutes() const
 std::vector<VolumeInfo> HostSystemQueries::volumes() const
 {
     std::vector<VolumeInfo> out;
+    // A single file mounted in place (as containers do) is no drive.
     for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
-        out.push_back({v.rootPath(), v.name(), v.isValid() && v.isReady()});
+        if (QFileInfo(v.rootPath()).isDir())
+            out.push_back({v.rootPath(), v.name(), v.isValid() && v.isReady()});
     return out;
 }

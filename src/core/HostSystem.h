@@ -25,7 +25,7 @@ public:
     int processorType() const override { return 0; }
     QString processorName() const override;
     int timeZoneBiasMinutes() const override;
-    // The volumes QStorageInfo lists; ready when valid and ready.
+    // The volumes QStorageInfo lists that are folders; ready when valid and ready.
     std::vector<VolumeInfo> volumes() const override;
 
     // Parses the text of /proc/meminfo (exposed for tests).

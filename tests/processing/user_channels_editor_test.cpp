@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -263,8 +265,20 @@ TEST(UserChannelsEditor, OkThatCannotStoreLeavesFileAndKeysAlone)
          true},
         {"formula too long", [](Editor &e) { e.model.rows[0].formula = QString(127, 'x'); }, [](Editor &) {}, false,
          false},
+        {"read-only folder",
+         [](Editor &e) {
+             QFile::setPermissions(QFileInfo(e.defsFile()).path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         [](Editor &e) {
+             QFile::setPermissions(QFileInfo(e.defsFile()).path(),
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+         },
+         true, true},
     };
     for (const auto &c : cases) {
+        // Permissions do not hold a privileged process back from a folder.
+        if (QString(c.why) == "read-only folder" && geteuid() == 0)
+            continue;
         Editor e({def("A", "1")});
         SetConfig(e.t.ctx(), e.cfg(), "U:A", -1);
         const QByteArray defsBefore = TempDir::read(e.defsFile()), keysBefore = TempDir::read(e.cfg());
