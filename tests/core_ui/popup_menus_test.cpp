@@ -1,7 +1,9 @@
-#include "core/ui/PopUpMenus.h"
+#include "core/PopUpMenus.h"
+#include "core/ui/PopUpMenu.h"
 
 #include "support/TestApplication.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -10,29 +12,31 @@ TEST(PopUpMenus, EachWindowBuildsItsMenuFromTheTable)
 {
     ensureApplication();
     QStringList table;
-    for (const PopUpMenuSpec &m : popUpMenus()) {
+    for (const PopUpMenuDef &m : popUpMenus()) {
         QStringList items;
         for (const PopUpItem &i : m.items)
-            items << i.name + " \"" + i.caption + "\" " + i.method;
-        table << m.window + " " + m.name + " \"" + m.caption + "\": " + items.join(", ");
+            items << i.name + " \"" + i.caption + "\" " + i.window + "." + i.method;
+        table << m.name + " \"" + m.caption + "\": " + items.join(", ");
     }
     EXPECT_EQ(table, (QStringList{
-                         "frmTrackMeasurements mnuResults \"Results\": mnuAddMeas \"Add New Measurement\" "
-                         "AddMeasurement, MnuDel \"Delete Measurement\" DeleteMeasurement",
-                         "frmUserChannels MnuUserChannels \"User\": mnuEditChannel \"Edit Channel Name\" EditChannel, "
-                         "MnuInsertChannel \"Insert Channel\" InsertChannel, MnuDeleteChannel \"Delete Channel\" "
-                         "DeleteChannel",
-                         "FrmLapsSectors mnuSectorDefs \"Sector\": mnuEditSector \"Edit Sector Definition\" EditSector, "
-                         "mnuAddSector \"Add Sector Definition\" InsertSector, mnuDeleteSector \"Delete Sector "
-                         "Definition\" DeleteSector"}));
+                         "mnuResults \"Results\": mnuAddMeas \"Add New Measurement\" "
+                         "frmTrackMeasurements.AddMeasurement, MnuDel \"Delete Measurement\" "
+                         "frmTrackMeasurements.DeleteMeasurement",
+                         "MnuUserChannels \"User\": mnuEditChannel \"Edit Channel Name\" frmUserChannels.EditChannel, "
+                         "MnuInsertChannel \"Insert Channel\" frmUserChannels.InsertChannel, MnuDeleteChannel "
+                         "\"Delete Channel\" frmUserChannels.DeleteChannel",
+                         "mnuSectorDefs \"Sector\": mnuEditSector \"Edit Sector Definition\" FrmLapsSectors.EditSector, "
+                         "mnuAddSector \"Add Sector Definition\" FrmLapsSectors.InsertSector, mnuDeleteSector "
+                         "\"Delete Sector Definition\" FrmLapsSectors.DeleteSector"}));
 
     QWidget window;
     QStringList called;
-    QMenu *menu = buildPopUpMenu("MnuUserChannels", &window,
-                                 {{"InsertChannel", [&] { called << "insert"; }},
-                                  {"DeleteChannel", [&] { called << "delete"; }}});
-    ASSERT_NE(menu, nullptr);
+    QMenu *menu = makePopUpMenu("MnuUserChannels",
+                                {{"InsertChannel", [&] { called << "insert"; }},
+                                 {"DeleteChannel", [&] { called << "delete"; }}},
+                                &window);
     EXPECT_EQ(menu->objectName(), "MnuUserChannels");
+    EXPECT_EQ(menu->title(), "User");
     EXPECT_EQ(menu->parent(), &window);
     QStringList captions;
     for (QAction *a : menu->actions())
@@ -43,15 +47,12 @@ TEST(PopUpMenus, EachWindowBuildsItsMenuFromTheTable)
     menu->findChild<QAction *>("MnuInsertChannel")->trigger();
     EXPECT_EQ(called, (QStringList{"delete", "insert"}));
     EXPECT_FALSE(menu->findChild<QAction *>("mnuEditChannel")->isEnabled()) << "no method behind it";
-    EXPECT_EQ(buildPopUpMenu("mnuNoSuchMenu", &window, {}), nullptr);
+    EXPECT_TRUE(makePopUpMenu("mnuNoSuchMenu", {}, &window)->actions().isEmpty());
 
-    // Only the items offered show, and the menu comes up without waiting.
-    popUpWithItems(menu, {"MnuInsertChannel"}, window.mapToGlobal(QPoint(5, 5)));
-    EXPECT_TRUE(menu->isVisible());
+    setPopUpItemVisible(menu, "MnuDeleteChannel", false);
     QStringList visible;
     for (QAction *a : menu->actions())
         if (a->isVisible())
             visible << a->objectName();
-    EXPECT_EQ(visible, QStringList{"MnuInsertChannel"});
-    menu->close();
+    EXPECT_EQ(visible, (QStringList{"mnuEditChannel", "MnuInsertChannel"}));
 }

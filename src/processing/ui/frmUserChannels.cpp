@@ -2,10 +2,11 @@
 
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
-#include "core/ui/PopUpMenus.h"
+#include "core/ui/PopUpMenu.h"
 #include "core/ui/ScreenTwips.h"
 #include "processing/ui/OptionWidgets.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,10 +87,11 @@ frmUserChannels::frmUserChannels(AppContext &ctx, QWidget *owner) : QDialog(owne
     });
     connect(NumberEditTxtBox, &QLineEdit::returnPressed, this, &frmUserChannels::endFormulaEdit);
 
-    MnuUserChannels = buildPopUpMenu(QStringLiteral("MnuUserChannels"), this,
-                                     {{QStringLiteral("EditChannel"), [this] { EditChannel(); }},
-                                      {QStringLiteral("InsertChannel"), [this] { InsertChannel(); }},
-                                      {QStringLiteral("DeleteChannel"), [this] { DeleteChannel(); }}});
+    MnuUserChannels = makePopUpMenu(QStringLiteral("MnuUserChannels"),
+                                    {{QStringLiteral("EditChannel"), [this] { EditChannel(); }},
+                                     {QStringLiteral("InsertChannel"), [this] { InsertChannel(); }},
+                                     {QStringLiteral("DeleteChannel"), [this] { DeleteChannel(); }}},
+                                    this);
 
     OkayBtn = new QPushButton(QStringLiteral("OK"), this);
     OkayBtn->setObjectName(QStringLiteral("OkayBtn"));
@@ -177,8 +179,13 @@ void frmUserChannels::gridMouseUp(double xPixels, const QPoint &globalPos)
     trapErrors(m_ctx, "MsGridUserChannels_MouseUp", [&] {
         switch (m_model.MsGridUserChannels_MouseUp(pixelsToTwipsX(MsGridUserChannels, xPixels))) {
         case UserChannelsModel::MouseUp::UserMenu:
-            popUpWithItems(MnuUserChannels, m_model.userMenuItems(), globalPos);
+        {
+            const QStringList offered = m_model.userMenuItems();
+            for (QAction *item : MnuUserChannels->actions())
+                setPopUpItemVisible(MnuUserChannels, item->objectName(), offered.contains(item->objectName()));
+            MnuUserChannels->popup(globalPos);
             break;
+        }
         case UserChannelsModel::MouseUp::EditFormula: editFormula(); break;
         case UserChannelsModel::MouseUp::Nothing: break;
         }

@@ -1,7 +1,7 @@
 #include "track/ui/frmTrackMeasurements.h"
 
 #include "core/AppContext.h"
-#include "core/ui/PopUpMenus.h"
+#include "core/ui/PopUpMenu.h"
 #include "core/ui/ScreenTwips.h"
 #include "runfiles/ViewBlocks.h"
 #include "track/MeasurementsHardcopy.h"
@@ -84,9 +84,10 @@ frmTrackMeasurements::frmTrackMeasurements(AppContext &ctx, QWidget *parent, boo
     GenGraphsLbl->adjustSize();
     GeneratingGraphsFrame->hide();
 
-    mnuResults = buildPopUpMenu(QStringLiteral("mnuResults"), this,
-                                {{QStringLiteral("AddMeasurement"), [this] { m_logic.AddMeasurement(); }},
-                                 {QStringLiteral("DeleteMeasurement"), [this] { m_logic.DeleteMeasurement(); }}});
+    mnuResults = makePopUpMenu(QStringLiteral("mnuResults"),
+                               {{QStringLiteral("AddMeasurement"), [this] { m_logic.AddMeasurement(); }},
+                                {QStringLiteral("DeleteMeasurement"), [this] { m_logic.DeleteMeasurement(); }}},
+                               this);
 
     resize(twipsToPixelsX(this, kClientWidth), twipsToPixelsY(this, kClientHeight));
     m_ctx.windows.registerWindow(kClassName, this);
