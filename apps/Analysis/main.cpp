@@ -16,12 +16,14 @@
 #include "core/ui/QtServices.h"
 #include "core/ui/QtStartup.h"
 #include "core/ui/frmSetActiveVariables.h"
+#include "core/ui/frmSetDefaultDirectories.h"
 #include "graphs/ui/GraphWindows.h"
 #include "graphs/ui/PrintingWindows.h"
 #include "graphs/ui/QtPrinterBackend.h"
 #include "processing/ProcessDriver.h"
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
+#include "processing/ui/frmUserChannels.h"
 #include "results/ui/PerformanceTableWindows.h"
 #include "results/ui/SummaryWindows.h"
 #include "runfiles/AnalysisFile.h"
@@ -108,6 +110,12 @@ MainWindowParts mainWindowParts()
     };
     parts.windows[QStringLiteral("frmAnalysisOptions")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
         return new frmAnalysisOptions(ctx, owner);
+    };
+    parts.windows[QStringLiteral("frmUserChannels")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new frmUserChannels(ctx, owner);
+    };
+    parts.windows[QStringLiteral("frmSetDefaultDirectories")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new frmSetDefaultDirectories(ctx, owner);
     };
     parts.items[QStringLiteral("mnuSaveOptions")] = [](AppContext &ctx) {
         trapErrors(ctx, "mnuSaveOptions_Click", [&] { SaveCarFile(ctx); });

@@ -293,11 +293,43 @@ bool SetConfigString(const AppContext &ctx, const QString &file, const QString &
     return written;
 }
 
-void RemoveUserVarsFromConfig(const AppContext &ctx)
+namespace {
+
+// Sets the keys in the pairs as the single-key setters would one after another.
+void applySettings(const AppContext &ctx, std::vector<ConfigPair> &pairs, const std::vector<ConfigSetting> &settings)
 {
+    for (const ConfigSetting &s : settings) {
+        const QString *text = std::get_if<QString>(&s.value);
+        if (s.key.isEmpty() || !writable(s.key) || (text && !writable(*text))) {
+            ctx.DebugLog(QStringLiteral("Refused to write the key ") + s.key);
+            continue;
+        }
+        if (text) {
+            bool met = false;
+            for (ConfigPair &p : pairs)
+                if (p.key == s.key) {
+                    p = {s.key, *text, {}};
+                    met = true;
+                }
+            if (!met)
+                pairs.push_back({s.key, *text, {}});
+        } else {
+            std::erase_if(pairs, [&](const ConfigPair &p) { return p.key == s.key; });
+            pairs.push_back({s.key, kv::configNumber(std::get<float>(s.value)), {}});
+        }
+    }
+}
+
+} // namespace
+
+void RemoveUserVarsFromConfig(const AppContext &ctx) { RemoveUserVarsFromConfig(ctx, {}); }
+
+bool RemoveUserVarsFromConfig(const AppContext &ctx, const std::vector<ConfigSetting> &then)
+{
+    bool written = false;
     trapErrors(ctx, "RemoveUserVarsFromConfig", [&] {
         const QString &file = ctx.paths.AnalysisCfgPath;
-        if (!FileReadable(ctx, file) || !FileWriteable(ctx, file))
+        if (!writersMayWrite(ctx))
             return;
         std::vector<ConfigPair> pairs;
         if (!readPairs(file, pairs))
@@ -312,8 +344,10 @@ void RemoveUserVarsFromConfig(const AppContext &ctx)
             }
             out.push_back(std::move(p));
         }
-        rewrite(ctx, file, out);
+        applySettings(ctx, out, then);
+        written = rewrite(ctx, file, out);
     });
+    return written;
 }
 
 bool SetConfigs(const AppContext &ctx, const QString &file, const std::vector<ConfigSetting> &settings)
@@ -326,27 +360,10 @@ bool SetConfigs(const AppContext &ctx, const QString &file, const std::vector<Co
         if (!readPairs(file, pairs) && QFile::exists(file))
             return;
         std::erase_if(pairs, [](const ConfigPair &p) { return p.key.isEmpty(); });
-        for (const ConfigSetting &s : settings) {
-            const QString *text = std::get_if<QString>(&s.value);
-            if (s.key.isEmpty() || !writable(s.key) || (text && !writable(*text))) {
-                ctx.DebugLog(QStringLiteral("Refused to write the key ") + s.key);
-                continue;
-            }
-            if (text) {
-                bool met = false;
-                for (ConfigPair &p : pairs)
-                    if (p.key == s.key) {
-                        p = {s.key, *text, {}};
-                        met = true;
-                    }
-                if (!met)
-                    pairs.push_back({s.key, *text, {}});
-            } else {
-                std::erase_if(pairs, [&](const ConfigPair &p) { return p.key == s.key; });
-                pairs.push_back({s.key, kv::configNumber(std::get<float>(s.value)), {}});
-            }
-        }
+        applySettings(ctx, pairs, settings);
         written = rewrite(ctx, file, pairs);
     });
     return written;
 }
+
+bool storableConfigText(const QString &text) { return writable(text); }

@@ -52,8 +52,6 @@ std::vector<float> GetConfigs(const AppContext &ctx, const QString &file, const 
 bool SetConfig(const AppContext &ctx, const QString &file, const QString &key, float value);
 // Sets the key where it stands (every occurrence), or appends it.
 bool SetConfigString(const AppContext &ctx, const QString &file, const QString &key, const QString &value);
-// Drops every pair whose key begins with "U:" from the analysis configuration file.
-void RemoveUserVarsFromConfig(const AppContext &ctx);
 
 // One key of a batch: a number is set as SetConfig sets it (moved to the end
 // of the file), a text as SetConfigString sets it (where it stands).
@@ -66,3 +64,14 @@ struct ConfigSetting {
 // or, when it cannot be written, none. A key the single setters would refuse
 // is left out. Returns whether the file was written.
 bool SetConfigs(const AppContext &ctx, const QString &file, const std::vector<ConfigSetting> &settings);
+
+// Drops every pair whose key begins with "U:" from the analysis configuration file.
+void RemoveUserVarsFromConfig(const AppContext &ctx);
+// The same, then sets the keys given as SetConfigs does, in the same one
+// rewrite: afterwards the file holds the new keys and none of the old, or is
+// unchanged. Returns whether the file was written.
+bool RemoveUserVarsFromConfig(const AppContext &ctx, const std::vector<ConfigSetting> &then);
+
+// Whether a key or text value can be kept in a configuration file (it holds
+// no double quote, CR or LF).
+bool storableConfigText(const QString &text);

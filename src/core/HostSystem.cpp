@@ -1,7 +1,9 @@
 #include "core/HostSystem.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -77,4 +79,14 @@ int HostSystemQueries::timeZoneBiasMinutes() const
 {
     const QTimeZone tz = QTimeZone::systemTimeZone();
     return -tz.standardTimeOffset(QDateTime::currentDateTimeUtc()) / 60;
+}
+
+std::vector<VolumeInfo> HostSystemQueries::volumes() const
+{
+    std::vector<VolumeInfo> out;
+    // A single file mounted in place (as containers do) is no drive.
+    for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
+        if (QFileInfo(v.rootPath()).isDir())
+            out.push_back({v.rootPath(), v.name(), v.isValid() && v.isReady()});
+    return out;
 }

@@ -25,6 +25,8 @@ public:
     int processorType() const override { return 0; }
     QString processorName() const override;
     int timeZoneBiasMinutes() const override;
+    // The volumes QStorageInfo lists that are folders; ready when valid and ready.
+    std::vector<VolumeInfo> volumes() const override;
 
     // Parses the text of /proc/meminfo (exposed for tests).
     static MemoryStatus parseMeminfo(const QByteArray &text);

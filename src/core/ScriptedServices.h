@@ -78,12 +78,14 @@ public:
     int cpuType = 586;
     QString cpuName = QStringLiteral("Test CPU");
     int biasMinutes = 0;
+    std::vector<VolumeInfo> volumeList;
 
     MemoryStatus memory() const override { return mem; }
     std::optional<OsVersionInfo> osVersion() const override { return version; }
     int processorType() const override { return cpuType; }
     QString processorName() const override { return cpuName; }
     int timeZoneBiasMinutes() const override { return biasMinutes; }
+    std::vector<VolumeInfo> volumes() const override { return volumeList; }
 };
 
 class CountingEventPump : public EventPump {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QObject;
 
@@ -96,6 +97,13 @@ struct OsVersionInfo {
     QString build;
 };
 
+// A mounted volume (what the folder chooser calls a drive).
+struct VolumeInfo {
+    QString rootPath; // where it is mounted, e.g. "/" or "/media/card"
+    QString name;     // its label, empty when it has none
+    bool ready = false; // valid and ready for use, as the system reports
+};
+
 class SystemQueries {
 public:
     virtual ~SystemQueries() = default;
@@ -106,6 +114,8 @@ public:
     virtual QString processorName() const = 0;   // description when the type is unknown
     // Standard-time bias in minutes: local time = GMT - bias.
     virtual int timeZoneBiasMinutes() const = 0;
+    // The mounted volumes, in the system's order.
+    virtual std::vector<VolumeInfo> volumes() const { return {}; }
 };
 
 // Lets other work run during long operations. Implementations deliver

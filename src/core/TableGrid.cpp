@@ -1,10 +1,12 @@
 #include "core/TableGrid.h"
 
 #include "common/KvError.h"
+#include "common/Numeric.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace kv {
 
@@ -140,7 +142,10 @@ QString blockText(const TableGrid &grid, int32_t row1, int32_t col1, int32_t row
     return text;
 }
 
-int32_t wrappedLineCount(const QString &text, double width, const GridTextMetrics &metrics)
+namespace {
+
+// The lines of one paragraph (a text without line breaks) wrapped at blanks.
+int32_t paragraphLines(const QString &text, double width, const GridTextMetrics &metrics)
 {
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
@@ -177,23 +182,61 @@ int32_t wrappedLineCount(const QString &text, double width, const GridTextMetric
     return lines;
 }
 
+// What both sizing routines start with: the cell made current, its text, and
+// the height of one line (1.25 text heights, to the nearest twip).
+struct SizingStart {
+    QString text;
+    double lineHeight;
+};
+
+SizingStart startSizing(int32_t row, int32_t col, TableGrid &grid)
+{
+    grid.Row = row;
+    grid.Col = col;
+    return {grid.text(row, col), double(CLng(1.25 * grid.metrics().textHeight()))};
+}
+
+} // namespace
+
+int32_t wrappedLineCount(const QString &text, double width, const GridTextMetrics &metrics)
+{
+    QString flat = text;
+    flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    int32_t lines = 0;
+    for (const QString &paragraph : flat.split(QLatin1Char('\n')))
+        lines += paragraphLines(paragraph, width, metrics);
+    return lines;
+}
+
 double AutoSetColWidth(int32_t row, int32_t col, TableGrid &grid)
 {
     if (row < 0 || col < 0)
         return 0;
-    grid.Row = row;
-    grid.Col = col;
-    const QString &text = grid.text(row, col);
-    const double lineHeight = 1.25 * grid.metrics().textHeight();
+    const SizingStart s = startSizing(row, col, grid);
     const double height = grid.rowHeight(row);
     const double padding = grid.metrics().cellPadding();
     double width = 200;
-    // A text on one line can get no shorter, so a row lower than one line
-    // stops the growth there.
-    auto lines = [&] { return wrappedLineCount(text, width - padding, grid.metrics()); };
-    for (int32_t n = lines(); n > 1 && n * lineHeight > height; n = lines())
+    auto linesAt = [&](double w) { return wrappedLineCount(s.text, w - padding, grid.metrics()); };
+    // The text's own lines, unwrapped: no width gives fewer, so a row lower
+    // than those lines ends the growth there.
+    const int32_t fewest = linesAt(std::numeric_limits<double>::infinity());
+    // Each test uses the count taken before the last widening, so a text
+    // that first fits at width w gets w + 100 (200 when it fits at 200).
+    int32_t lines = linesAt(width);
+    while (lines * s.lineHeight > height && lines > fewest) {
+        lines = linesAt(width);
         width += 100;
+    }
     return width;
+}
+
+double AutoSetRowHeight(int32_t row, int32_t col, TableGrid &grid)
+{
+    if (row < 0 || col < 0)
+        return 0;
+    const SizingStart s = startSizing(row, col, grid);
+    const double width = grid.colWidth(col) - grid.metrics().cellPadding();
+    return wrappedLineCount(s.text, width, grid.metrics()) * s.lineHeight;
 }
 
 } // namespace kv

@@ -122,13 +122,22 @@ private:
 QString blockText(const TableGrid &grid, int32_t row1, int32_t col1, int32_t row2, int32_t col2);
 
 // The width (twips) that cell (row, col) needs to show its text wrapped
-// within the row's height (beside the cell's padding): from 200, 100 more at a time while the wrapped
-// lines (each 1.25 text heights) are taller than the row. Makes the cell
-// current. 0 for a negative row or column. Sets no width itself.
+// within the row's height, beside the cell's padding. Lines are 1.25 text
+// heights. The width grows from 200 by 100 at a time, each test using the
+// line count of the width before the last step: 200 when the text fits at
+// 200, otherwise 100 more than the first of 300, 400, ... at which it fits.
+// A row lower than the text's own (unwrapped) lines stops the growth once
+// the text is on those lines. Makes the cell current; 0 for a negative row
+// or column. Sets no width itself.
 double AutoSetColWidth(int32_t row, int32_t col, TableGrid &grid);
+// The height (twips) that cell (row, col) needs for its text wrapped at the
+// column's width: its lines times 1.25 text heights (an empty cell is one
+// line). Makes the cell current; 0 for a negative row or column.
+double AutoSetRowHeight(int32_t row, int32_t col, TableGrid &grid);
 
 // The lines a text takes when wrapped at blanks into the width; a word wider
-// than the width is broken between characters.
+// than the width is broken between characters, and each line break of the
+// text starts a line.
 int32_t wrappedLineCount(const QString &text, double width, const GridTextMetrics &metrics);
 
 } // namespace kv

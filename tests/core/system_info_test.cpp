@@ -3,6 +3,7 @@
 
 #include "support/TestContext.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TEST(SystemInfo, DescribesVersionProcessorAndMemoryUnderTheirLabels)
@@ -32,4 +33,21 @@ TEST(HostSystem, MeminfoGivesAvailableVirtualAsAvailablePlusFreeSwap)
     EXPECT_EQ(m.availablePhysical, 400 * 1024);
     EXPECT_EQ(m.totalVirtual, 1200 * 1024);
     EXPECT_EQ(m.availableVirtual, 450 * 1024);
+}
+
+// The folder chooser's drives: the machine's mounted volumes, the one
+// holding a folder just made among them and ready.
+TEST(HostSystem, VolumesListTheReadyVolumeHoldingAFolder)
+{
+    TempDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const std::vector<VolumeInfo> volumes = HostSystemQueries().volumes();
+    const VolumeInfo *holding = nullptr;
+    for (const VolumeInfo &v : volumes) {
+        const QString root = v.rootPath.endsWith('/') ? v.rootPath : v.rootPath + '/';
+        if ((folder + '/').startsWith(root) && (!holding || v.rootPath.size() > holding->rootPath.size()))
+            holding = &v;
+    }
+    ASSERT_NE(holding, nullptr) << folder.toStdString();
+    EXPECT_TRUE(holding->ready) << holding->rootPath.toStdString();
 }

@@ -256,15 +256,17 @@ TEST(RegenerateTable, NonFiniteValueLeavesOnlyItsCellEmpty)
 
 TEST(AutoSetColWidth, GrowsUntilTheWrappedTextFitsTheRow)
 {
-    TableGrid grid(3, 2); // 100 twips a character, lines of 1.25 x 180
+    // 100 twips a character, lines of 1.25 x 180; the width is one step of
+    // 100 past the first width at which the text fits.
+    TableGrid grid(3, 2);
     grid.setText(1, 0, "Lap 1, 10.00s");
     grid.setText(0, 1, "ab cd ef gh");
     grid.setRowHeight(0, 800);
     grid.setText(2, 1, "x");
-    EXPECT_EQ(AutoSetColWidth(1, 0, grid), 1300); // one line in a 240-twip row
-    EXPECT_EQ(AutoSetColWidth(0, 1, grid), 500);  // three lines at most: two of two words
+    EXPECT_EQ(AutoSetColWidth(1, 0, grid), 1400); // one line in a 240-twip row, first at 1300
+    EXPECT_EQ(AutoSetColWidth(0, 1, grid), 600);  // three lines at most: two of two words at 500
     EXPECT_EQ(AutoSetColWidth(2, 1, grid), 200);
     EXPECT_EQ(AutoSetColWidth(-1, 1, grid), 0);
     grid.setRowHeight(1, 0); // too low for any text: no endless growth
-    EXPECT_EQ(AutoSetColWidth(1, 0, grid), 1300);
+    EXPECT_EQ(AutoSetColWidth(1, 0, grid), 1400);
 }

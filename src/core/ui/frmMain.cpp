@@ -34,9 +34,14 @@ frmMain::frmMain(AppContext &ctx, MainWindowParts parts) : m_ctx(ctx), m_parts(s
         move(free.center() - rect().center());
     }
     ctx.windows.registerWindow(QStringLiteral("frmMain"), this);
+    ctx.hooks.SetAllMousePointers = [this](AppContext &, int16_t pointer) { m_pointers.SetAllMousePointers(pointer); };
 }
 
-frmMain::~frmMain() { m_ctx.windows.unregisterWindow(QStringLiteral("frmMain"), this); }
+frmMain::~frmMain()
+{
+    m_ctx.hooks.SetAllMousePointers = nullptr;
+    m_ctx.windows.unregisterWindow(QStringLiteral("frmMain"), this);
+}
 
 void frmMain::load() { MDIForm_Load(m_ctx, *this); }
 

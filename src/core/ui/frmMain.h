@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MainWindow.h"
+#include "core/ui/MousePointers.h"
 #include "core/WindowRegistry.h"
 
 #include <QMainWindow>
@@ -97,4 +98,5 @@ private:
     QList<QAction *> m_windowList;      // the Window menu's list of child windows
     bool m_closingFromCode = false;
     bool m_unloaded = false;
+    MousePointers m_pointers; // the hourglass while runs are processed
 };

@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 WrappedCheckBox::WrappedCheckBox(const QString &objectName, const QString &caption, QWidget *parent)
@@ -80,4 +82,23 @@ OptionDialogFrame buildOptionDialog(QDialog *dialog, OptionDialogModel &model,
     model.closeDialog = [dialog] { dialog->close(); };
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return {tabs, okay, cancel};
+}
+
+QTableWidget *nameValueGrid(const QString &name, int rows, QWidget *parent)
+{
+    auto *grid = new QTableWidget(rows, 2, parent);
+    grid->setObjectName(name);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+QTableWidgetItem *fixedCell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setBackground(QColor(0xE0, 0xE0, 0xE0));
+    return item;
 }

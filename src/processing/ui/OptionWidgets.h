@@ -14,6 +14,8 @@ class QDialog;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
+class QTableWidgetItem;
 
 // A check box whose long caption wraps beside it (the option dialogs'
 // captions are sentences). The caption is also the box's accessible name;
@@ -45,6 +47,12 @@ public:
 private:
     std::map<std::pair<QString, int>, QWidget *> m_widgets;
 };
+
+// A grid of a name column and a value column without headers, the value
+// column taking the rest of the width.
+QTableWidget *nameValueGrid(const QString &name, int rows, QWidget *parent);
+// A cell of a fixed column: grey and not editable.
+QTableWidgetItem *fixedCell(const QString &text);
 
 // A text box bound to a text of the model: every edit is copied into it.
 QLineEdit *boundBox(const QString &objectName, QString &field, QWidget *parent);

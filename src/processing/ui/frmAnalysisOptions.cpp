@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/ui/ScreenTwips.h"
+#include "core/ui/TableGridView.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -287,12 +288,15 @@ void frmAnalysisOptions::showEvent(QShowEvent *event)
     const int value = AnalysisOptionsModel::filterValueColumnWidth(int(pixelsToTwipsX(grid, grid->width())));
     for (int c = 0; c < 4; ++c)
         grid->setColumnWidth(c, twipsToPixelsX(grid, value));
-    int height = 0;
+    QHeaderView *header = grid->horizontalHeader();
+    const WidgetTextMetrics metrics(header, header->font());
+    kv::TableGrid headings(1, 4);
+    headings.setMetrics(&metrics);
+    double height = pixelsToTwipsY(grid, header->sizeHint().height());
     for (int c = 0; c < 4; ++c) {
-        const QString text = grid->horizontalHeaderItem(c)->text();
-        const QRect need = grid->horizontalHeader()->fontMetrics().boundingRect(
-            QRect(0, 0, grid->columnWidth(c) - 8, 1000), Qt::TextWordWrap, text);
-        height = std::max(height, need.height() + 8);
+        headings.setText(0, c, grid->horizontalHeaderItem(c)->text());
+        headings.setColWidth(c, pixelsToTwipsX(grid, grid->columnWidth(c)));
+        height = std::max(height, kv::AutoSetRowHeight(0, c, headings));
     }
-    grid->horizontalHeader()->setFixedHeight(height);
+    header->setFixedHeight(twipsToPixelsY(grid, height));
 }

@@ -18,26 +18,6 @@
 
 namespace {
 
-// A two-column grid whose first column holds names that cannot be edited.
-QTableWidget *nameValueGrid(const QString &name, int rows, QWidget *parent)
-{
-    auto *grid = new QTableWidget(rows, 2, parent);
-    grid->setObjectName(name);
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
-}
-
-QTableWidgetItem *fixedCell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
-    item->setBackground(QColor(0xE0, 0xE0, 0xE0));
-    return item;
-}
-
 QLabel *label(const QString &text, QWidget *parent) { return new QLabel(text, parent); }
 
 } // namespace
