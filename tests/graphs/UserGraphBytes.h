@@ -34,7 +34,7 @@ inline QByteArray graph(const QString &name, int16_t kind = graphs::kUserGraphXY
                                 kind == graphs::kUserGraphXY ? runfile::graphBlockValues({})
                                                              : runfile::barChartBlockValues({}));
 }
-inline QByteArray graphs(std::initializer_list<const char *> names)
+inline QByteArray graphFile(std::initializer_list<const char *> names)
 {
     QByteArray out;
     for (const char *n : names)

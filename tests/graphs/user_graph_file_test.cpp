@@ -76,7 +76,7 @@ TEST(UserGraphFile, OneGraphIsTheRecordsOfTheByteExample)
 
 TEST(UserGraphFile, AppendingStartsOnARecordAndKeepsWhatWasThere)
 {
-    const QByteArray two = graphs({"A", "B"});
+    const QByteArray two = graphFile({"A", "B"});
     const QByteArray three = withGraphAppended(two, graph("C"));
     EXPECT_EQ(three.size(), 3 * 203 * 128);
     EXPECT_EQ(three.left(two.size()), two);
@@ -93,14 +93,14 @@ TEST(UserGraphFile, AppendingStartsOnARecordAndKeepsWhatWasThere)
 // Damaged files: the scan reads what fits and never reads past a record.
 TEST(UserGraphFile, ScanOfDamagedFiles)
 {
-    QByteArray unknownType = graphs({"A", "B"});
+    QByteArray unknownType = graphFile({"A", "B"});
     unknownType[10 * 128] = 0x63; // a block value of A with type 99
-    QByteArray longText = graphs({"A", "B"});
+    QByteArray longText = graphFile({"A", "B"});
     longText[2 * 128 + 2] = char(0xFF); // A's name claims 65535 bytes
     longText[2 * 128 + 3] = char(0xFF);
-    const QByteArray leading = QByteArray(7 * 128, '\x01') + graphs({"A"});
-    const QByteArray cutShort = graphs({"A", "B"}).left((203 + 10) * 128 + 5); // B's block cut in a record
-    QByteArray oddKind = graphs({"A"});
+    const QByteArray leading = QByteArray(7 * 128, '\x01') + graphFile({"A"});
+    const QByteArray cutShort = graphFile({"A", "B"}).left((203 + 10) * 128 + 5); // B's block cut in a record
+    QByteArray oddKind = graphFile({"A"});
     oddKind.replace(128, 128, rec({0x02, 0x00, 0x07, 0x00}));
 
     struct Case {
