@@ -20,6 +20,7 @@
 #include "graphs/ui/GraphWindows.h"
 #include "graphs/ui/PrintingWindows.h"
 #include "graphs/ui/QtPrinterBackend.h"
+#include "graphs/ui/frmDeleteUserGraph.h"
 #include "processing/ProcessDriver.h"
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
@@ -200,6 +201,7 @@ int main(int argc, char *argv[])
 
     addTrackWindows(parts);
     installGraphWindows(ctx, parts);
+    installUserGraphs(ctx, parts);
     installTrackMapWindow(ctx, parts);
     addPerformanceTableWindow(parts);
     installSummaryWindows(ctx, parts);

@@ -21,6 +21,13 @@ FileResult writeFileWhole(const QString &path, const QByteArray &data)
         }
         done += n;
     }
+    // The tail of the data may still sit in the write buffer: a failure to
+    // write it out is not seen by commit().
+    if (!file.flush()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return {false, why};
+    }
     if (!file.commit())
         return {false, file.errorString()};
     return {true, {}};

@@ -6,6 +6,7 @@
 
 class AppContext;
 class ManagedWindow;
+class MenuControls;
 
 // Entry points of higher layers that the core calls without knowing them.
 // The program (and each test) fills the ones it has; an empty hook does nothing.
@@ -66,4 +67,8 @@ struct CoreHooks {
     // Stores the graph (type 1) or bar chart (type 2) window of that slot as a
     // user graph, asking for its name.
     std::function<void(AppContext &, int32_t formIndex, int32_t graphType)> AddUserGraph;
+    // Rebuilds the Results menu's list of stored user graphs on these menus.
+    std::function<void(AppContext &, MenuControls &)> RefreshUserGraphMenus;
+    // Opens the stored user graph of that name in a new window.
+    std::function<void(AppContext &, const QString &name)> GenerateUserGraph;
 };

@@ -96,6 +96,8 @@ void MDIForm_Load(AppContext &ctx, MainWindowView &view)
             if (GetConfig(ctx, ctx.paths.AnalysisCfgPath, w.showKey) == 1.0f)
                 view.openWindow(w.className);
         EnableBuildMenus(ctx, view);
+        if (ctx.hooks.RefreshUserGraphMenus)
+            ctx.hooks.RefreshUserGraphMenus(ctx, view);
     });
 }
 
@@ -194,6 +196,14 @@ void mnuAddUserGraph_Click(AppContext &ctx, const QString &activeClass, int32_t 
         }
         if (ctx.hooks.AddUserGraph)
             ctx.hooks.AddUserGraph(ctx, formIndex, type);
+    });
+}
+
+void mnuUserGraphs_Click(AppContext &ctx, const MenuControls &menus, int index)
+{
+    trapErrors(ctx, "mnuUserGraphs_Click", [&] {
+        if (ctx.hooks.GenerateUserGraph)
+            ctx.hooks.GenerateUserGraph(ctx, menus.elementCaption(QStringLiteral("mnuUserGraphs"), index));
     });
 }
 

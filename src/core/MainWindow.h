@@ -57,7 +57,8 @@ const std::vector<SmallWindow> &smallWindows();
 TwipsRect readWindowPlace(AppContext &ctx, const QString &placeKey);
 void writeWindowPlace(AppContext &ctx, const QString &placeKey, const TwipsRect &place);
 
-// Load: caption, the small windows that were open last time, menus for the build.
+// Load: caption, the small windows that were open last time, menus for the
+// build, the list of stored user graphs.
 void MDIForm_Load(AppContext &ctx, MainWindowView &view);
 
 // Raw data is loaded: the upper bound of RawData's first index is above 10.
@@ -80,6 +81,9 @@ void ClearAll_Click(AppContext &ctx);
 void ShowHelp(AppContext &ctx, HelpPage page);
 // Results > Define User Graph for the active child window (its class name and slot).
 void mnuAddUserGraph_Click(AppContext &ctx, const QString &activeClass, int32_t formIndex);
+// Results > a stored user graph (element `index` of mnuUserGraphs): opens the
+// graph its caption names.
+void mnuUserGraphs_Click(AppContext &ctx, const MenuControls &menus, int index);
 // The Window menu being opened: " (active)" after the items of the open small windows.
 void mnuWindow_Click(const AppContext &ctx, MenuControls &menus);
 

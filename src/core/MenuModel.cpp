@@ -3,6 +3,8 @@
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 
+#include <algorithm>
+
 namespace {
 
 MenuEntry item(const char *name, const char *caption, bool visible = true)
@@ -79,6 +81,73 @@ void MenuModel::setItemCaption(const QString &item, const QString &caption)
 void MenuModel::setItemVisible(const QString &item, bool visible)
 {
     if (MenuEntry *e = find(item))
+        e->visible = visible;
+}
+
+MenuEntry *MenuModel::findElement(const QString &item, int element)
+{
+    for (TopMenu &m : menus)
+        for (MenuEntry &e : m.items)
+            if (e.name == item && e.index == element && element >= 0)
+                return &e;
+    return nullptr;
+}
+
+const MenuEntry *MenuModel::findElement(const QString &item, int element) const
+{
+    return const_cast<MenuModel *>(this)->findElement(item, element);
+}
+
+void MenuModel::createElement(const QString &item, int element)
+{
+    if (element <= 0 || findElement(item, element))
+        return;
+    for (TopMenu &m : menus) {
+        auto &items = m.items;
+        const auto first = std::find_if(items.begin(), items.end(),
+                                        [&](const MenuEntry &e) { return e.name == item && e.index == 0; });
+        if (first == items.end())
+            continue;
+        MenuEntry e = *first;
+        e.index = element;
+        e.visible = false;
+        // The elements follow element 0 in index order.
+        auto at = first + 1;
+        while (at != items.end() && at->name == item && at->index < element)
+            ++at;
+        items.insert(at, std::move(e));
+        return;
+    }
+}
+
+bool MenuModel::removeElement(const QString &item, int element)
+{
+    if (element <= 0)
+        return false;
+    for (TopMenu &m : menus)
+        for (auto it = m.items.begin(); it != m.items.end(); ++it)
+            if (it->name == item && it->index == element) {
+                m.items.erase(it);
+                return true;
+            }
+    return false;
+}
+
+QString MenuModel::elementCaption(const QString &item, int element) const
+{
+    const MenuEntry *e = findElement(item, element);
+    return e ? e->caption : QString();
+}
+
+void MenuModel::setElementCaption(const QString &item, int element, const QString &caption)
+{
+    if (MenuEntry *e = findElement(item, element))
+        e->caption = caption;
+}
+
+void MenuModel::setElementVisible(const QString &item, int element, bool visible)
+{
+    if (MenuEntry *e = findElement(item, element))
         e->visible = visible;
 }
 

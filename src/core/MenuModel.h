@@ -30,6 +30,17 @@ public:
     virtual QString itemCaption(const QString &item) const = 0;
     virtual void setItemCaption(const QString &item, const QString &caption) = 0;
     virtual void setItemVisible(const QString &item, bool visible) = 0;
+
+    // Control arrays of items (mnuUserGraphs): element 0 is designed with the
+    // menu; further elements are created by index, placed after the elements
+    // of lower index, hidden and with element 0's caption, and removed by
+    // index. Creating an element that exists changes nothing; removing one
+    // returns whether it existed. A caption "-" makes the element a separator.
+    virtual void createElement(const QString &item, int element) = 0;
+    virtual bool removeElement(const QString &item, int element) = 0;
+    virtual QString elementCaption(const QString &item, int element) const = 0;
+    virtual void setElementCaption(const QString &item, int element, const QString &caption) = 0;
+    virtual void setElementVisible(const QString &item, int element, bool visible) = 0;
 };
 
 class MenuModel : public MenuControls {
@@ -46,6 +57,15 @@ public:
     QString itemCaption(const QString &item) const override;
     void setItemCaption(const QString &item, const QString &caption) override;
     void setItemVisible(const QString &item, bool visible) override;
+
+    // The element of a control array, or nullptr.
+    MenuEntry *findElement(const QString &item, int element);
+    const MenuEntry *findElement(const QString &item, int element) const;
+    void createElement(const QString &item, int element) override;
+    bool removeElement(const QString &item, int element) override;
+    QString elementCaption(const QString &item, int element) const override;
+    void setElementCaption(const QString &item, int element, const QString &caption) override;
+    void setElementVisible(const QString &item, int element, bool visible) override;
 
     // The menus as the user sees them: one line per visible top-level menu,
     // "caption: item | item | -", hidden entries left out.

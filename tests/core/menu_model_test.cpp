@@ -121,3 +121,31 @@ TEST(MainMenuLock, ChangesToolbarThenTopLevelMenusInOrder)
                                          "Toolbar1 on", "mnuFile on", "mnuCarOptions on", "mnuLogger on",
                                          "mnuData on", "mnuResults on", "mnuWindow on", "mnuHelp on"}));
 }
+
+// The Results menu's control array: elements created after the ones of lower
+// index, hidden and with element 0's separator caption until set.
+TEST(MenuControlArray, ElementsAreCreatedAndRemovedByIndex)
+{
+    MenuModel menus;
+    const QString array = "mnuUserGraphs";
+    menus.createElement(array, 2);
+    menus.createElement(array, 1);
+    EXPECT_EQ(menus.elementCaption(array, 1), "-");
+    EXPECT_FALSE(menus.findElement(array, 1)->visible);
+    menus.setElementCaption(array, 1, "Speed trace");
+    menus.createElement(array, 1); // exists: unchanged
+    menus.setElementCaption(array, 2, "Lap");
+    for (int e : {0, 1, 2})
+        menus.setElementVisible(array, e, true);
+    EXPECT_TRUE(menus.visibleText()[4].endsWith("Define User Graph | Remove User Graph | - | Speed trace | Lap"))
+        << menus.visibleText()[4].toStdString();
+
+    EXPECT_TRUE(menus.removeElement(array, 1));
+    EXPECT_FALSE(menus.removeElement(array, 1));
+    EXPECT_FALSE(menus.removeElement(array, 0)); // the designed element stays
+    EXPECT_FALSE(menus.removeElement(array, 7));
+    EXPECT_EQ(menus.elementCaption(array, 1), "");
+    EXPECT_TRUE(menus.visibleText()[4].endsWith("Remove User Graph | - | Lap"));
+    menus.createElement("mnuFileExit", 1); // not an array: nothing
+    EXPECT_EQ(menus.findElement("mnuFileExit", 1), nullptr);
+}

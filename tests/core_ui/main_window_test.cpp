@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
+#include <QDialog>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -207,6 +209,57 @@ TEST(frmMain, SingleWindowIsBroughtToTheFrontNotMadeTwice)
     main.Toolbar1_ButtonClick("map");
     EXPECT_EQ(made, 1);
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
+}
+
+// The stored user graphs below Remove User Graph: listed as the window
+// loads, each element opening the graph its caption names, and listed again
+// after the remove dialog, however it closed.
+TEST(frmMain, UserGraphListOnTheResultsMenu)
+{
+    ensureApplication();
+    TestContext t;
+    QStringList listed = {"Speed trace", "Lap"};
+    int refreshes = 0;
+    QStringList generated;
+    t.ctx().hooks.RefreshUserGraphMenus = [&](AppContext &, MenuControls &m) {
+        ++refreshes;
+        for (int k = 1; m.removeElement("mnuUserGraphs", k) || k < 25; ++k) {
+        }
+        for (int k = 1; k <= listed.size(); ++k) {
+            m.createElement("mnuUserGraphs", k);
+            m.setElementCaption("mnuUserGraphs", k, listed[k - 1]);
+            m.setElementVisible("mnuUserGraphs", k, true);
+            m.setElementVisible("mnuUserGraphs", 0, true);
+        }
+    };
+    t.ctx().hooks.GenerateUserGraph = [&](AppContext &, const QString &name) { generated << name; };
+    MainWindowParts parts;
+    parts.windows["frmDeleteUserGraph"] = [](AppContext &, QWidget *owner) -> QWidget * {
+        auto *d = new QDialog(owner);
+        QTimer::singleShot(0, d, &QDialog::reject);
+        return d;
+    };
+    frmMain main(t.ctx(), parts);
+    main.load();
+    EXPECT_EQ(refreshes, 1);
+    auto results = [&] { return visibleMenus(main.menuBar())[4]; };
+    EXPECT_TRUE(results().endsWith("Remove User Graph | - | Speed trace | Lap")) << results().toStdString();
+
+    main.item("mnuUserGraphs", 2)->trigger();
+    main.item("mnuUserGraphs", 1)->trigger();
+    EXPECT_EQ(generated, QStringList({"Lap", "Speed trace"}));
+
+    listed = {"Lap"};
+    main.click("mnuRemoveUserGraph");
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_TRUE(results().endsWith("Remove User Graph | - | Lap")) << results().toStdString();
+    EXPECT_EQ(main.item("mnuUserGraphs", 2), nullptr);
+    main.item("mnuUserGraphs", 1)->trigger();
+    EXPECT_EQ(generated.last(), "Lap");
+
+    listed.clear();
+    main.click("mnuRemoveUserGraph");
+    EXPECT_TRUE(results().endsWith("Remove User Graph | -")) << results().toStdString();
 }
 
 TEST(frmMain, CloseBoxCancelKeepsTheWindowAndItsRuns)

@@ -36,6 +36,20 @@ public:
     QString itemCaption(const QString &item) const override { return menus.itemCaption(item); }
     void setItemCaption(const QString &item, const QString &c) override { menus.setItemCaption(item, c); }
     void setItemVisible(const QString &item, bool visible) override { menus.setItemVisible(item, visible); }
+    void createElement(const QString &item, int element) override { menus.createElement(item, element); }
+    bool removeElement(const QString &item, int element) override { return menus.removeElement(item, element); }
+    QString elementCaption(const QString &item, int element) const override
+    {
+        return menus.elementCaption(item, element);
+    }
+    void setElementCaption(const QString &item, int element, const QString &c) override
+    {
+        menus.setElementCaption(item, element, c);
+    }
+    void setElementVisible(const QString &item, int element, bool visible) override
+    {
+        menus.setElementVisible(item, element, visible);
+    }
     bool visible(const QString &item) const;
 
     void setWindowCaption(const QString &c) override { caption = c; }

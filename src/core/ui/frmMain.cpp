@@ -174,6 +174,62 @@ void frmMain::setItemVisible(const QString &name, bool visible)
         a->setVisible(visible);
 }
 
+void frmMain::clickElement(const QString &name, int element)
+{
+    if (name == QLatin1String("mnuUserGraphs"))
+        mnuUserGraphs_Click(m_ctx, *this, element);
+}
+
+void frmMain::createElement(const QString &name, int element)
+{
+    QAction *first = item(name, 0);
+    auto *menu = first ? qobject_cast<QMenu *>(first->parent()) : nullptr;
+    if (!menu || element <= 0 || item(name, element))
+        return;
+    // After the elements of lower index, which follow element 0.
+    const QList<QAction *> actions = menu->actions();
+    qsizetype at = actions.indexOf(first) + 1;
+    while (at < actions.size() && actions[at]->objectName() == name && actions[at]->property("Index").toInt() < element)
+        ++at;
+    auto *a = new QAction(menu);
+    a->setObjectName(name);
+    a->setProperty("Index", element);
+    a->setVisible(false);
+    a->setSeparator(first->isSeparator());
+    a->setText(first->text());
+    connect(a, &QAction::triggered, this, [this, name, element] { clickElement(name, element); });
+    menu->insertAction(at < actions.size() ? actions[at] : nullptr, a);
+}
+
+bool frmMain::removeElement(const QString &name, int element)
+{
+    QAction *a = element > 0 ? item(name, element) : nullptr;
+    delete a;
+    return a != nullptr;
+}
+
+QString frmMain::elementCaption(const QString &name, int element) const
+{
+    const QAction *a = item(name, element);
+    if (!a)
+        return {};
+    return a->isSeparator() ? QStringLiteral("-") : a->text();
+}
+
+void frmMain::setElementCaption(const QString &name, int element, const QString &caption)
+{
+    if (QAction *a = item(name, element)) {
+        a->setSeparator(caption == QLatin1String("-"));
+        a->setText(caption);
+    }
+}
+
+void frmMain::setElementVisible(const QString &name, int element, bool visible)
+{
+    if (QAction *a = item(name, element))
+        a->setVisible(visible);
+}
+
 QMdiSubWindow *frmMain::addChild(QWidget *child)
 {
     QMdiSubWindow *sub = m_mdi->addSubWindow(child);

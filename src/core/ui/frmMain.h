@@ -49,6 +49,8 @@ public:
     bool usable(const QString &name) const { return m_handlers.count(name) != 0; }
     // Runs the item's handler as its click does.
     void click(const QString &name);
+    // The same for an element of a control array (mnuUserGraphs).
+    void clickElement(const QString &name, int element);
     void Toolbar1_ButtonClick(const QString &buttonId);
     // Adds a child window to the MDI area and shows it.
     QMdiSubWindow *addChild(QWidget *child);
@@ -61,6 +63,11 @@ public:
     QString itemCaption(const QString &item) const override;
     void setItemCaption(const QString &item, const QString &caption) override;
     void setItemVisible(const QString &item, bool visible) override;
+    void createElement(const QString &item, int element) override;
+    bool removeElement(const QString &item, int element) override;
+    QString elementCaption(const QString &item, int element) const override;
+    void setElementCaption(const QString &item, int element, const QString &caption) override;
+    void setElementVisible(const QString &item, int element, bool visible) override;
 
     // MainWindowView
     void setWindowCaption(const QString &caption) override { setWindowTitle(caption); }

@@ -109,6 +109,18 @@ void frmMain::setUpHandlers()
         }
     }
 
+    // Remove User Graph: the list of stored graphs is rebuilt however the
+    // dialog closed; failures on the way are passed over in every build.
+    if (usable(QStringLiteral("mnuRemoveUserGraph")) && ctx.hooks.RefreshUserGraphMenus)
+        on(QStringLiteral("mnuRemoveUserGraph"), [this] {
+            skipErrors([&] {
+                std::unique_ptr<QWidget> w(make(QStringLiteral("frmDeleteUserGraph")));
+                if (auto *dialog = qobject_cast<QDialog *>(w.get()))
+                    dialog->exec();
+            });
+            skipErrors([&] { m_ctx.hooks.RefreshUserGraphMenus(m_ctx, *this); });
+        });
+
     for (const auto &[item, work] : m_parts.items)
         on(item, [this, work = work] { work(m_ctx); });
 }
