@@ -44,7 +44,12 @@ bool MonitorLog::close()
 {
     if (!m_file)
         return true;
-    const bool ok = m_file->commit();
+    // commit() does not see a failure to write out the buffered tail.
+    bool ok = m_file->flush();
+    if (ok)
+        ok = m_file->commit();
+    else
+        m_file->cancelWriting();
     m_file.reset();
     return ok;
 }

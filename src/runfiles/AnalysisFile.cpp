@@ -65,7 +65,9 @@ public:
     bool commit()
     {
         flush();
-        if (!m_ok) {
+        // The tail may still sit in the file's own buffer, and commit() does
+        // not see a failure to write it out.
+        if (!m_ok || !m_file.flush()) {
             m_file.cancelWriting();
             return false;
         }

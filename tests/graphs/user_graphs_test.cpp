@@ -4,6 +4,7 @@
 #include "graphs/UserGraphs.h"
 #include "runfiles/ViewBlocks.h"
 #include "support/FakeMainWindow.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -119,25 +120,6 @@ QByteArray fileOf(const QStringList &names)
     return out;
 }
 
-// Sets the process's file size limit, so a write fails part of the way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_old{};
     void (*m_signal)(int) = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "runfiles/LoadDataOps.h"
 #include "runfiles/PackedRecords.h"
 #include "runfiles/ViewBlocks.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -579,6 +580,23 @@ TEST(AnalysisFile, FailedSaveSaysSoAndWritesNothing)
     EXPECT_FALSE(SaveAllDataToFile(t.ctx(), path));
     EXPECT_EQ(t.prompts().texts(), QStringList{kLocked});
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The end of the file fails to reach the disk: the save fails and the file
+// saved before stays as it was.
+TEST(AnalysisFile, SaveWhoseEndFailsKeepsTheOldFile)
+{
+    TestContext t(Family::TK40);
+    fillStore(t.ctx());
+    const QString path = t.root() + "/a.run";
+    ASSERT_TRUE(SaveAllDataToFile(t.ctx(), path));
+    const QByteArray before = readAll(path);
+    ASSERT_GT(before.size(), 100);
+    {
+        const FileSizeLimit limit(before.size() - 10);
+        EXPECT_FALSE(SaveAllDataToFile(t.ctx(), path));
+    }
+    EXPECT_EQ(readAll(path), before);
 }
 
 TEST(AnalysisFile, SaveThroughTheDialog)
