@@ -4,6 +4,7 @@
 #include "monitors/MonitorSupport.h"
 
 #include <chrono>
+#include <sys/prctl.h>
 #include <thread>
 
 namespace reflash {
@@ -23,9 +24,6 @@ const QString kReflashFailed = QStringLiteral("reflash failed");
 // The meter's serial-mode bytes: 254 seven times, then 253.
 const QByteArray kMeterSerialMode = QByteArray(7, char(254)) + char(253);
 
-// A sleep may overshoot by a scheduler tick's fraction; the last stretch of
-// a pause is watched on the clock instead.
-constexpr auto kSpinMargin = std::chrono::microseconds(200);
 
 // How long closing may wait for the meter's "X" to leave the line.
 constexpr int kDrainMs = 1000;
@@ -34,15 +32,17 @@ constexpr int kDrainMs = 1000;
 
 void HighResolutionPause::pause(double seconds)
 {
+    // The kernel may let a sleep run on by its timer slack (50 us by default)
+    // to group wake-ups; a pause of 20 us cannot afford that.
+    thread_local const bool exactTimers = ::prctl(PR_SET_TIMERSLACK, 1UL) == 0;
+    (void)exactTimers;
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    for (;;) {
-        const auto left = end - Clock::now();
-        if (left <= Clock::duration::zero())
-            return;
-        if (left > kSpinMargin)
-            std::this_thread::sleep_for(left - kSpinMargin);
-    }
+    // Sleeping, not spinning: on a busy machine a thread that spins is
+    // pre-empted for whole time slices, while one that wakes from a sleep is
+    // run again at once.
+    for (auto left = end - Clock::now(); left > Clock::duration::zero(); left = end - Clock::now())
+        std::this_thread::sleep_for(left);
 }
 
 QString reflashProgressText(int sent, int total)

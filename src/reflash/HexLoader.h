@@ -26,10 +26,9 @@ public:
     virtual void pause(double seconds) = 0;
 };
 
-// A busy pause on std::chrono::steady_clock: it sleeps while much of the
-// pause is left (so a long upload does not hold a processor the whole time)
-// and watches the clock for the last fraction, where a sleep would overshoot.
-// It needs no calibration and lets no events run.
+// A pause on std::chrono::steady_clock: a sleep with the thread's timer
+// slack taken to its least, until the clock has passed the pause's end. It
+// needs no calibration and lets no events run.
 class HighResolutionPause : public PauseTimer {
 public:
     void pause(double seconds) override;

@@ -165,3 +165,38 @@ TEST(MeterUpgraderAgainstDevsim, ReflashesFromTheFixedFile)
     EXPECT_TRUE(sim.complete());
     EXPECT_EQ(sim.image().size(), 7u);
 }
+
+// Without the file the meter still hears "MH" and "X"; a silent meter after
+// "RM" gives the time-out and then the entry's failure.
+TEST(MeterUpgraderAgainstDevsim, MissingFileAndSilentMeter)
+{
+    ensureApplication();
+    {
+        devsim::LoaderSimulator sim({});
+        const QString path = sim.start();
+        ASSERT_FALSE(path.isEmpty());
+        TempDir empty;
+        Link link;
+        MeterUpgrader upgrader(link.services(), PortTable({{0, path, {}, false}}), link.port, link.pause, link.view,
+                               empty.path());
+        upgrader.ReFlashFirmware_Click(QStringLiteral("Serial Port 1"));
+        EXPECT_EQ(said(link.prompts), QStringList{QStringLiteral("The File KM60code.hex Cannot Be Found")});
+        EXPECT_EQ(sim.received(), QByteArray("MHX"));
+        EXPECT_FALSE(link.port.isOpen());
+    }
+    {
+        devsim::LoaderSimulator sim({.silent = true});
+        const QString path = sim.start();
+        ASSERT_FALSE(path.isEmpty());
+        TempDir dir;
+        dir.write(QStringLiteral("KM60code.hex"), TempDir::read(kSmall));
+        Link link;
+        MeterUpgrader upgrader(link.services(), PortTable({{0, path, {}, false}}), link.port, link.pause, link.view,
+                               dir.path());
+        upgrader.ReFlashFirmware_Click(QStringLiteral("Serial Port 1"));
+        EXPECT_EQ(said(link.prompts),
+                  (QStringList{QStringLiteral("There Has Been A Communications Error!"),
+                               QStringLiteral("The Meter Is Not Responding Correctly To Initial Request")}));
+        EXPECT_EQ(sim.received(), QByteArray("MHXRM"));
+    }
+}
