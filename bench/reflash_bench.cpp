@@ -148,8 +148,18 @@ int main(int argc, char **argv)
             one[1] = scale == 1.0f ? r.pauses : r.wire;
             results.push_back(one);
         }
-        if (scale == 1.0f)
+        if (scale == 1.0f) {
             bench::printAgainstLimit(results, 0, "upload at DelayScale 1", 1, "prescribed pauses", "at most 1.1x");
+            // What the machine makes of the pauses alone right now: 5000 of
+            // them, scaled to the upload's count.
+            reflash::HighResolutionPause pause;
+            const auto t0 = bench::Clock::now();
+            for (int i = 0; i < 5000; ++i)
+                pause.pause(0.001);
+            const double each = bench::since(t0) / 5000;
+            std::printf("  the same pauses alone on this machine now %12.2f ms (%.3f ms each)\n",
+                        each * r.pauses / 0.001 * 1000, each * 1000);
+        }
         else
             bench::printAgainstLimit(results, 0, "upload at factory scale 50", 1, "line-rate time of the characters",
                                      "at most 1.5x");

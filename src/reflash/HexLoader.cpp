@@ -25,6 +25,9 @@ const QString kReflashFailed = QStringLiteral("reflash failed");
 const QByteArray kMeterSerialMode = QByteArray(7, char(254)) + char(253);
 
 
+// Pauses up to this long are watched on the clock rather than slept.
+constexpr auto kLongestSpin = std::chrono::microseconds(200);
+
 // How long closing may wait for the meter's "X" to leave the line.
 constexpr int kDrainMs = 1000;
 
@@ -33,16 +36,20 @@ constexpr int kDrainMs = 1000;
 void HighResolutionPause::pause(double seconds)
 {
     // The kernel may let a sleep run on by its timer slack (50 us by default)
-    // to group wake-ups; a pause of 20 us cannot afford that.
+    // to group wake-ups; a pause of 1 ms cannot afford that.
     thread_local const bool exactTimers = ::prctl(PR_SET_TIMERSLACK, 1UL) == 0;
     (void)exactTimers;
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    // Sleeping, not spinning: on a busy machine a thread that spins is
-    // pre-empted for whole time slices, while one that wakes from a sleep is
-    // run again at once.
+    const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end = Clock::now() + length;
+    // A short pause (factory scales) is watched on the clock: waking from a
+    // sleep alone takes longer. A longer one sleeps: on a busy machine a
+    // thread that spins is pre-empted for whole time slices, while one that
+    // wakes from a sleep runs again at once.
+    const bool spin = length < kLongestSpin;
     for (auto left = end - Clock::now(); left > Clock::duration::zero(); left = end - Clock::now())
-        std::this_thread::sleep_for(left);
+        if (!spin)
+            std::this_thread::sleep_for(left);
 }
 
 QString reflashProgressText(int sent, int total)

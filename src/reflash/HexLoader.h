@@ -26,8 +26,8 @@ public:
     virtual void pause(double seconds) = 0;
 };
 
-// A pause on std::chrono::steady_clock: a sleep with the thread's timer
-// slack taken to its least, until the clock has passed the pause's end. It
+// A pause on std::chrono::steady_clock: up to 0.2 ms the clock is watched,
+// a longer pause sleeps with the thread's timer slack taken to its least. It
 // needs no calibration and lets no events run.
 class HighResolutionPause : public PauseTimer {
 public:
