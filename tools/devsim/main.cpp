@@ -4,6 +4,7 @@
 
 #include "EraseModeOptions.h"
 #include "FaultRule.h"
+#include "LoaderSimulator.h"
 #include "ReceiverMain.h"
 #include "MonitorModeOptions.h"
 #include "Simulator.h"
@@ -46,6 +47,8 @@ int main(int argc, char **argv)
         return devsim::receiverMain(argc, argv);
     if (devsim::wantsTk7Stream(argc, argv))
         return devsim::tk7StreamMain(argc, argv);
+    if (devsim::wantsLoader(argc, argv))
+        return devsim::loaderMain(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devsim"));
     QCommandLineParser p;
