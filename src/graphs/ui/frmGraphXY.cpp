@@ -48,6 +48,9 @@ frmGraphXY::frmGraphXY(AppContext &ctx, int32_t slot, QWidget *parent) : QWidget
     for (int32_t tab : {graphs::TabGraph, graphs::TabSetup, graphs::TabOptions})
         GraphTab->addTab(graphs::graphTabCaption(tab));
     GraphTab->setDrawBase(true);
+    // The tabs keep their own width, leaving the top right corner to the
+    // zoom and pan buttons.
+    GraphTab->setExpanding(false);
 
     GraphBox = new PictureBox(this);
     GraphBox->setObjectName(QStringLiteral("GraphBox"));
