@@ -1,6 +1,8 @@
 // Downloading a 30-minute TK40 run (180,000 records and the header row) from
 // the simulated logger pacing its output at the line rate of 115200 baud,
-// once on a clean link and once with 1 % of the packets damaged. The figure
+// once on a clean link and once with one packet in a hundred damaged (a
+// fixed schedule: transmissions 5, 105, 205 and so on have a byte flipped,
+// so that even a short download meets a damaged packet and its resend). The figure
 // is the run's bytes per second of the whole download (connection, checksum
 // mode, packet size, packets, disconnection) as a fraction of the line rate;
 // beside it stands the rate the simulator's own writes reached in the same
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -60,7 +63,21 @@ struct Outcome {
     int faults = 0;
 };
 
-Outcome download(const devsim::Run &run, double faultChance)
+// The damaged transmissions of the schedule: one in `every`, from the fifth.
+std::vector<devsim::FaultRule> damageSchedule(int every)
+{
+    std::vector<devsim::FaultRule> rules;
+    for (int packet = 5; packet < 100'000; packet += every) {
+        devsim::FaultRule rule;
+        rule.fault = devsim::Fault::FlipByte;
+        rule.firstPacket = packet;
+        rule.packetCount = 1;
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+Outcome download(const devsim::Run &run, bool damaged)
 {
     ScriptedPrompts prompts;
     RecordingProgress progress;
@@ -82,8 +99,8 @@ Outcome download(const devsim::Run &run, double faultChance)
     devsim::Options o;
     o.pace = true;
     o.runs = {run};
-    if (faultChance > 0)
-        o.faults = {devsim::FaultRule{devsim::Fault::FlipByte, 0, 0, devsim::kEveryPacket, faultChance}};
+    if (damaged)
+        o.faults = damageSchedule(100);
     devsim::Simulator sim(o);
     const QString path = sim.start();
     if (path.isEmpty()) {
@@ -150,16 +167,20 @@ int main(int argc, char *argv[])
 
     std::printf("download of a %.1f-minute TK40 run: %d records, %.0f bytes; line rate %.0f bytes/s (%.1f s)\n",
                 minutes, records, runBytes, kLine, runBytes / kLine);
-    for (double chance : {0.0, 0.01}) {
-        const Outcome o = download(run, chance);
+    for (bool damaged : {false, true}) {
+        const Outcome o = download(run, damaged);
         const double rate = runBytes / o.seconds;
         std::printf("%-22s %7.1f s  %7.0f bytes/s  %5.1f %% of the line rate  (simulator's writes: %.0f bytes/s, "
                     "%.1f %%)  %d packets, %d damaged, %s\n",
-                    chance > 0 ? "1 % packets damaged:" : "clean link:", o.seconds, rate, 100.0 * rate / kLine,
+                    damaged ? "1 in 100 damaged:" : "clean link:", o.seconds, rate, 100.0 * rate / kLine,
                     o.lineRate, 100.0 * o.lineRate / kLine, o.packets, o.faults,
                     o.whole ? "byte-exact" : "NOT WHOLE");
         if (!o.whole)
             return 1;
+        if (damaged && o.faults == 0) {
+            std::fprintf(stderr, "no packet was damaged: the download was too short for the schedule\n");
+            return 1;
+        }
     }
     return 0;
 }

@@ -1,19 +1,16 @@
-// Processing a one-hour synthetic run: the family's decoder and the whole
-// derived-channel pipeline, with every channel of the build switched on and
-// both channel filters set on each, as the first processing of a freshly
-// loaded run: the first call in a fresh process, beside writing the run's
-// sample matrix into fresh memory (BenchSupport.h). Then, warm, each step
-// on its own over the same rows (from the first sample's process).
+// Processing a one-hour synthetic run: the family's decoder, the whole
+// derived-channel pipeline with the GPS track map, and the refresh after
+// it, with every channel of the build switched on and both channel filters
+// set on each, as the first processing of a freshly loaded run: the first
+// call in a fresh process, beside writing the run's sample matrix into
+// fresh memory (BenchSupport.h). Then, warm, each step on its own over the
+// same rows (from the first sample's process).
 //
 //   pipeline_bench [tk40|tk7|kw60|km60] [samples]     (default tk40, 7)
-#include "BenchContext.h"
-#include "BenchSupport.h"
-#include "SynthRun.h"
-#include "core/ConfigFiles.h"
+#include "HourRuns.h"
+#include "core/Refresh.h"
 #include "core/RunStore.h"
 #include "processing/PipelineSteps.h"
-#include "processing/ProcessDriver.h"
-#include "runfiles/LoadDataOps.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,13 +23,12 @@ namespace {
 // rate filter that lets plausible values through.
 void everyChannelFiltered(AppContext &ctx)
 {
-    SetAvailableVars(ctx);
+    SetConfig(ctx, ctx.paths.CarCfgPath, "CarMass", 1150);
     const QString &cfg = ctx.paths.AnalysisCfgPath;
     for (int c = 1; c < ch::Count; ++c) {
         const VarTableEntry &e = ctx.vars.entry(c);
         if (!e.Available)
             continue;
-        SetConfig(ctx, cfg, e.Name, -1);
         SetConfig(ctx, cfg, "TimeFilt_" + e.Name, 0.05f);
         SetConfig(ctx, cfg, "RateFilt_" + e.Name, 1e6f);
         SetConfig(ctx, cfg, "MinPos_" + e.Name, -1e6f);
@@ -53,6 +49,7 @@ void printSteps(AppContext &ctx)
     step("  ProcessAccels", [&] { ProcessAccels(ctx, 1); });
     step("  SmartFilterVariables", [&] { SmartFilterVariables(ctx, 1); });
     step("  CalcSpeedGPS", [&] { CalcSpeedGPS(ctx, 1); });
+    step("  TrackMapGps", [&] { TrackMapGps(ctx, 1); });
     step("  CalculateWheelSpeedMph", [&] { CalculateWheelSpeedMph(ctx, 1); });
     step("  CalcDistances", [&] { CalcDistances(ctx, 1); });
     step("  CalcPower", [&] { CalcPower(ctx, 1); });
@@ -60,6 +57,7 @@ void printSteps(AppContext &ctx)
     step("  CalculateHeadingVariables", [&] { CalculateHeadingVariables(ctx, 1); });
     step("  CalculateUserChannels", [&] { CalculateUserChannels(ctx, 1); });
     step("  LinearFilterVariables", [&] { LinearFilterVariables(ctx, 1); });
+    step("  CheckInternalDataStillValid", [&] { CheckInternalDataStillValid(ctx); });
 }
 
 enum Figure { First, Limit, Rows, Columns, kFigures };
@@ -76,36 +74,12 @@ int main(int argc, char **argv)
     const int samples = argc > 2 ? bench::samplesFromArgs(2, argv + 1, 7) : 7;
 
     QTemporaryDir dir;
-    synth::SynthRequest request;
-    request.scenario.minutes = 60;
-    request.families = {family};
-    request.outDir = dir.filePath("runs");
-    request.writeTruth = false;
-    const synth::SynthResult written = synth::writeRuns(request);
-    if (!written.ok)
-        bench::fail(qPrintable(written.error));
-    const QString base = request.outDir + "/" + synth::familyKey(family) + "_seed1";
-    const QString tree = dir.filePath(QStringLiteral("tree"));
-    {
-        BenchContext setup(tree, family);
-        AppContext &ctx = *setup.ctx;
-        if (QFile::exists(base + ".car")) {
-            QFile::remove(ctx.paths.CarCfgPath);
-            QFile::copy(base + ".car", ctx.paths.CarCfgPath);
-        }
-        SetConfig(ctx, ctx.paths.CarCfgPath, "CarMass", 1150);
-        everyChannelFiltered(ctx);
-    }
-
+    const bench::HourRun hour = bench::writeHourRun(dir.path(), family, 60, everyChannelFiltered);
     const auto results = bench::measure<kFigures>(samples, Limit, size_t(256) << 20, [&](int sample) {
-        BenchContext bench(tree, family);
+        BenchContext bench(hour.tree, family);
         AppContext &ctx = *bench.ctx;
-        ClearCurrentRun(ctx, true);
-        installRunFileHooks(ctx);
-        installProcessingHooks(ctx);
-        LoadDataFromFile(ctx, base + ".run"); // the scripted answer: load without processing
-        if (ctx.store.NumRuns != 1)
-            bench::fail("the run did not load");
+        bench::installProgramHooks(ctx);
+        bench::loadUnprocessed(ctx, hour);
         std::array<double, kFigures> f{};
         const auto t0 = bench::Clock::now();
         ConvertRawToRunData(ctx, 1);
@@ -121,7 +95,7 @@ int main(int argc, char **argv)
     std::printf("%s run, one hour, every channel on and filtered: %.0f rows x %.0f columns (%.0f MB of samples)\n",
                 qPrintable(synth::familyKey(family)), any[Rows], any[Columns], any[Rows] * any[Columns] * 4 / 1e6);
     bench::printMachine(samples);
-    bench::printAgainstLimit(results, First, "first call: decoder and pipeline", Limit,
+    bench::printAgainstLimit(results, First, "first call: decoder, pipeline, track map, refresh", Limit,
                              "limit: the sample matrix written into fresh memory", "at most 25x with every step");
     return 0;
 }

@@ -12,11 +12,13 @@
 #include "track/TrackMapGpsModule.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-enum Figure { Map, Limit, Lap, Course, Rows, Laps, kFigures };
+enum Figure { Map, Limit, Lap, Course, Rows, Laps, Warm, kFigures };
 
 } // namespace
 
@@ -36,9 +38,25 @@ int main(int argc, char **argv)
         std::array<double, kFigures> f{};
         f[Rows] = run.Length;
 
+        float *mx = col(ctx, ch::PositionX), *my = col(ctx, ch::PositionY);
+        const std::vector<float> fixX(mx + run.RunStart, mx + run.RunEnd + 1),
+            fixY(my + run.RunStart, my + run.RunEnd + 1);
+        bench::emptyCaches();
+
         auto t0 = bench::Clock::now();
         track::TrackMapGps(ctx, r);
         f[Map] = bench::since(t0);
+        // Again on the same rows, from the same fixes.
+        const std::vector<float> mapX(mx + run.RunStart, mx + run.RunEnd + 1);
+        f[Warm] = bench::bestOf(5, [&](int) {
+            std::copy(fixX.begin(), fixX.end(), mx + run.RunStart);
+            std::copy(fixY.begin(), fixY.end(), my + run.RunStart);
+            const auto w0 = bench::Clock::now();
+            track::TrackMapGps(ctx, r);
+            return bench::since(w0);
+        });
+        if (!std::equal(mapX.begin(), mapX.end(), mx + run.RunStart))
+            bench::fail("the map is not the same again");
         t0 = bench::Clock::now();
         track::AutoAddLapMarker(ctx, r, 10);
         f[Lap] = bench::since(t0);
@@ -61,6 +79,7 @@ int main(int argc, char **argv)
     bench::printMachine(samples);
     bench::printAgainstLimit(results, Map, "first call: TrackMapGps", Limit,
                              "limit: its 4 columns written into fresh memory", "");
+    bench::printTime("warm: best of later maps of the same run", bench::best(results, Warm));
     bench::printTime("one CalcCourse pass over the run", bench::medianOf(results, Course));
     bench::printTime("first call: AutoAddLapMarker", bench::medianOf(results, Lap));
     std::printf("  lap marker crossed %.0f times\n", results.front()[Laps]);

@@ -144,21 +144,25 @@ enum FrameFigure { FrameFirst, FrameFirstCpu, FrameNextCpu, FrameMeanCpu, FrameW
 // Frames of 10 slots moving 2 rows each (100 rows a second at 50 frames a
 // second), with g-force vectors, over 5 graphs of speed against time whose
 // 5 series each show another run, with several X axes (a cursor of two
-// circles and a cross per series): the first frame after the pictures were
-// drawn, the next, and the mean and worst of 500.
+// circles and a cross per series): the first frame of playback after the
+// track map window opened (its first paint draws the map and a frame where
+// playback stands, as the window does), the next, and the mean and worst
+// of 500.
 void playbackFrames(int samples, const MappedRun &m)
 {
     constexpr int kFrames = 500;
     std::vector<std::array<double, kFrameFigures>> results;
     for (int sample = 0; sample < samples; ++sample)
+        // Nothing is warmed: the limit beside these figures is the frame's
+        // time at 50 frames a second, not a measurement.
         results.push_back(bench::inChild<kFrameFigures>([&] {
-            bench::warmGuestMemory(size_t(256) << 20);
             bench::ChildApplication<> app("trackview_bench");
             TenRunMap ten(m, QStringLiteral("No Color Coding"));
             AppContext &ctx = ten.ctx;
             trackview::TrackMap &map = ten.map;
             map.options.ShowGVectors = true;
-            map.ReDraw();
+            // The graphs are open when the track map opens; its first paint
+            // draws the map and the frame of where playback stands.
             std::vector<std::unique_ptr<BenchGraph>> graphs;
             for (int32_t g = 1; g <= 5; ++g) {
                 graphs.push_back(std::make_unique<BenchGraph>(ctx, g));
@@ -172,6 +176,7 @@ void playbackFrames(int samples, const MappedRun &m)
                 x.ReGenerateGraph();
                 ctx.windows.GraphWindows.take(g, graphs.back().get());
             }
+            map.Map_Paint();
 
             std::array<double, kFrameFigures> f{};
             double total = 0;

@@ -3,7 +3,8 @@
 // the record (the grid left with no rows and no columns, only when the record
 // is shorter than the view reads) or gives the grid of its shape: 24 x 5 for
 // a quarter mile, 15 x 2 for a time over distance, 29 + 3N x N + 5 for a time
-// between speeds of N steps; the clipboard text has one line per row.
+// between speeds of N steps, 10 x 2 for the vehicle details; the clipboard
+// text has one line per row.
 #include "FuzzSupport.h"
 
 #include "results/SummaryViews.h"
@@ -61,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int32_t steps = stepsOf(bytes);
     requireShape(results::fillTimeBetweenSpeeds(r, grid, point), grid, 64 + 16 * int64_t(steps), n, 29 + 3 * steps,
                  steps + 5, "time between speeds: wrong shape");
+    requireShape(results::fillVehicleDetails(r, grid, point), grid, results::kVehicleDetailsSize, n, 10, 2,
+                 "vehicle details: wrong shape");
 
     const int32_t kind = size > 0 ? data[0] : 0;
     const bool hasView = kind == 3 || kind == 5 || kind == 7;

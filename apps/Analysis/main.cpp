@@ -4,6 +4,9 @@
 #include "comms/ui/frmCommSetup.h"
 #include "comms/ui/frmDownloadControl.h"
 #include "comms/ui/frmKM60Config.h"
+#include "comms/ui/frmConfirmErase.h"
+#include "comms/ui/frmLocalKM60CarOptions.h"
+#include "comms/ui/frmSetUpLogger.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/HostSystem.h"
@@ -21,6 +24,7 @@
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
 #include "results/ui/PerformanceTableWindows.h"
+#include "results/ui/SummaryWindows.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/CarFiles.h"
 #include "runfiles/CsvExports.h"
@@ -176,11 +180,27 @@ int main(int argc, char *argv[])
     parts.windows[QStringLiteral("frmKM60Config")] = [&link](AppContext &, QWidget *owner) -> QWidget * {
         return new frmKM60Config(link, owner);
     };
+    // Logger > Logger Configuration (TK40), Logger > Erase Data (TK40 and
+    // KM60) and the KM60 build's Car > Edit Car Options.
+    parts.windows[QStringLiteral("frmSetUpLogger")] = [&link](AppContext &, QWidget *owner) -> QWidget * {
+        return new frmSetUpLogger(link, owner);
+    };
+    parts.builtFor[QStringLiteral("frmSetUpLogger")] = [](const AppContext &c) { return c.flags.HardwareTK40; };
+    parts.windows[QStringLiteral("frmConfirmErase")] = [&link](AppContext &, QWidget *owner) -> QWidget * {
+        return new frmConfirmErase(link, owner);
+    };
+    parts.builtFor[QStringLiteral("frmConfirmErase")] = [](const AppContext &c) {
+        return c.flags.HardwareTK40 || c.flags.HardwareKM60;
+    };
+    parts.windows[QStringLiteral("frmLocalKM60CarOptions")] = [&link](AppContext &, QWidget *owner) -> QWidget * {
+        return new frmLocalKM60CarOptions(link, owner);
+    };
 
     addTrackWindows(parts, &graphRequests);
     installGraphWindows(ctx, parts);
     installTrackMapWindow(ctx, parts);
     addPerformanceTableWindow(parts);
+    installSummaryWindows(ctx, parts);
     // The printer and its settings, kept while the program runs.
     QtPrinterBackend printer;
     installPrinting(parts, printer);

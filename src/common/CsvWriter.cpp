@@ -108,8 +108,35 @@ void CsvWriter::text(QByteArrayView bytes)
     m_used += n;
 }
 
+void CsvWriter::shortest(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    if (!m_remembered)
+        m_remembered = std::make_unique<Remembered[]>(kRemembered);
+    static_assert(kRemembered == 1u << 12);
+    Remembered &r = m_remembered[(bits * 2654435761u) >> 20];
+    char *first = room(kNumberRoom);
+    if (r.length != 0 && r.bits == bits) {
+        std::memcpy(first, r.text, r.length);
+        m_used += r.length;
+        return;
+    }
+    const int64_t length = std::to_chars(first, first + kNumberRoom, v).ptr - first;
+    m_used += length;
+    if (length <= int64_t(sizeof r.text)) { // nine digits, a sign and an exponent at most
+        r.bits = bits;
+        r.length = uint8_t(length);
+        std::memcpy(r.text, first, size_t(length));
+    }
+}
+
 void CsvWriter::number(float v, const NumberForm &form)
 {
+    if (form.kind == NumberForm::Shortest && form.decimalSeparator == '.') {
+        shortest(v);
+        return;
+    }
     char *first = room(kNumberRoom);
     m_used += formatNumber(first, first + kNumberRoom, v, form) - first;
 }

@@ -59,10 +59,22 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    void shortest(float v);
     void drain();         // the buffer to the device
     char *room(int64_t n); // n bytes free at the buffer's end
     void put(const char *data, int64_t n);
     void fail();
+
+    // The shortest texts of recent values, by their bits: sampled channels
+    // repeat their values often, and a copy costs far less than the
+    // formatting.
+    struct Remembered {
+        uint32_t bits = 0;
+        uint8_t length = 0; // 0: nothing remembered
+        char text[15];
+    };
+    static constexpr size_t kRemembered = 4096;
+    std::unique_ptr<Remembered[]> m_remembered;
 
     QIODevice &m_device;
     std::unique_ptr<char[]> m_buffer;

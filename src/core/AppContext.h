@@ -6,6 +6,7 @@
 #include "core/CoreHooks.h"
 #include "core/DebugLog.h"
 #include "core/RunStore.h"
+#include "core/ScratchColumns.h"
 #include "core/SerialConversion.h"
 #include "core/Services.h"
 #include "core/WindowRegistry.h"
@@ -44,6 +45,8 @@ public:
         double ProcessStartTime = 0; // monotonic seconds at the last restart
         QString text;
     } processWindow;
+    // Working columns of the processing steps, kept from step to step.
+    ScratchColumns scratch;
     // The external serial conversion component (built in, no channels unless
     // configured in code).
     const SerialConversionFactory *serialConversion = &m_builtInSerial;

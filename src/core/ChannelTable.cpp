@@ -214,9 +214,13 @@ void SetAvailableVars(AppContext &ctx)
         }
 
         ctx.DebugLog(QStringLiteral("Set the availability of standard variables"));
+        std::vector<QString> names;
+        for (int i = 1; i < ch::Count; ++i)
+            names.push_back(t.entry(i).Name);
+        const std::vector<float> keys = GetConfigs(ctx, ctx.paths.AnalysisCfgPath, names);
         for (int i = 1; i < ch::Count; ++i) {
             VarTableEntry &e = t.entry(i);
-            const float key = GetConfig(ctx, ctx.paths.AnalysisCfgPath, e.Name);
+            const float key = keys[size_t(i - 1)];
             if (key == -1.0f && e.Available) {
                 e.Active = true;
                 ctx.DebugLog(e.Name + QStringLiteral(" has been made available"));

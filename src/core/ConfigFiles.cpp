@@ -11,6 +11,7 @@
 #include "core/Notices.h"
 
 #include <QFile>
+#include <QHash>
 #include <optional>
 
 namespace {
@@ -170,17 +171,26 @@ struct Lookup {
     std::optional<QString> value; // of the first pair with the key
 };
 
-// Looks a key up. A missing file is reported (the notice's text and the path
-// joined by noticeJoin) and created empty.
-Lookup firstValue(const AppContext &ctx, const QString &file, const QString &key, const QString &noticeJoin)
+// Reads a file to look keys up. A missing file is reported (the notice's
+// text and the path joined by noticeJoin) and created empty; false then.
+bool pairsToLookUp(const AppContext &ctx, const QString &file, const QString &noticeJoin,
+                   std::vector<ConfigPair> &pairs)
 {
     if (!FileExists(ctx, file)) {
         NormOkOnly(ctx, QStringLiteral("A system file cannot be found") + noticeJoin + file);
         QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
-        return {};
+        return false;
     }
-    std::vector<ConfigPair> pairs;
     readPairs(file, pairs);
+    return true;
+}
+
+// Looks a key up.
+Lookup firstValue(const AppContext &ctx, const QString &file, const QString &key, const QString &noticeJoin)
+{
+    std::vector<ConfigPair> pairs;
+    if (!pairsToLookUp(ctx, file, noticeJoin, pairs))
+        return {};
     for (ConfigPair &p : pairs)
         if (p.key == key)
             return {true, std::move(p.value)};
@@ -198,6 +208,27 @@ float GetConfig(const AppContext &ctx, const QString &requested, const QString &
             result = kv::CSng(kv::readConfigNumber(*found.value)); // beyond a single: 0, as a failure
     });
     return result;
+}
+
+std::vector<float> GetConfigs(const AppContext &ctx, const QString &requested, const std::vector<QString> &keys)
+{
+    std::vector<float> values(keys.size(), 0.0f);
+    std::vector<ConfigPair> pairs;
+    bool read = false;
+    trapErrors(ctx, "GetConfig",
+               [&] { read = pairsToLookUp(ctx, readPath(ctx, requested), QStringLiteral("\r\n"), pairs); });
+    if (!read)
+        return values;
+    QHash<QString, const QString *> first;
+    first.reserve(qsizetype(pairs.size()));
+    for (auto p = pairs.crbegin(); p != pairs.crend(); ++p) // the first pair of a key wins
+        first.insert(p->key, &p->value);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const auto found = first.constFind(keys[k]);
+        if (found != first.constEnd())
+            trapErrors(ctx, "GetConfig", [&] { values[k] = kv::CSng(kv::readConfigNumber(**found)); });
+    }
+    return values;
 }
 
 QString GetConfigString(const AppContext &ctx, const QString &requested, const QString &key)

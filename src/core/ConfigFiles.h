@@ -45,6 +45,9 @@ QByteArray configText(const std::vector<ConfigPair> &pairs);
 // vehicle options file's keys from it; the writers still write the file named.
 float GetConfig(const AppContext &ctx, const QString &file, const QString &key);
 QString GetConfigString(const AppContext &ctx, const QString &file, const QString &key);
+// The values GetConfig would give for each of the keys, from one reading of
+// the file.
+std::vector<float> GetConfigs(const AppContext &ctx, const QString &file, const std::vector<QString> &keys);
 // Sets the key, moving it to the end of the file. Returns whether it was written.
 bool SetConfig(const AppContext &ctx, const QString &file, const QString &key, float value);
 // Sets the key where it stands (every occurrence), or appends it.

@@ -58,23 +58,30 @@ bool FileReadable(const AppContext &ctx, QString &path)
     return ok;
 }
 
-bool FileWriteable(const AppContext &ctx, QString &path)
+bool fileWriteable(const QString &path)
 {
-    bool ok = false;
-    if (FileExists(ctx, path)) {
+    if (QFileInfo::exists(path)) {
         // The read-only attribute: no write permission for the owner. (Checked
         // explicitly, since a privileged process could open such a file anyway.)
         const bool readOnly = !(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
         QFile f(path);
-        ok = !readOnly && f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly);
-    } else if (!path.isEmpty()) {
-        // A missing file is never created here: a save killed after the test
-        // would leave an empty file under the target's name. It can be
-        // written when its folder takes new files.
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        ok = QFileInfo(QFileInfo(path).absolutePath()).isDir() &&
-             faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+        return !readOnly && f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly);
     }
+    if (path.isEmpty())
+        return false;
+    // A missing file is never created here: a save killed after the test
+    // would leave an empty file under the target's name. It can be written
+    // when its folder takes new files.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return QFileInfo(QFileInfo(path).absolutePath()).isDir() &&
+           faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool FileWriteable(const AppContext &ctx, QString &path)
+{
+    // FileExists cleans the path and logs a missing file.
+    FileExists(ctx, path);
+    const bool ok = fileWriteable(path);
     if (!ok)
         logLocked(ctx, path);
     return ok;

@@ -17,6 +17,10 @@ bool FileReadable(const AppContext &ctx, QString &path);
 // file, whether its folder takes new files. Never creates the file.
 bool FileWriteable(const AppContext &ctx, QString &path);
 
+// The same test without a context and without its debug-log lines, for the
+// small programs, which keep no log: the file is never created or emptied.
+bool fileWriteable(const QString &path);
+
 // Overloads for callers that do not need the cleaned text back.
 inline bool FileExists(const AppContext &ctx, const QString &path) { QString p = path; return FileExists(ctx, p); }
 inline bool FileReadable(const AppContext &ctx, const QString &path) { QString p = path; return FileReadable(ctx, p); }

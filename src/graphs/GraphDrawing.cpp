@@ -282,6 +282,22 @@ void drawPlot(const AppContext &ctx, draw::DrawSurface &t, const GraphPicture &g
     }
 }
 
+void prepareGraphFonts(draw::DrawSurface &t)
+{
+    const QString name = t.FontName;
+    const float size = t.FontSize;
+    const bool bold = t.FontBold;
+    t.FontName = kFontName;
+    for (const auto &[points, isBold] : {std::pair{7.0f, false}, {12.0f, true}}) {
+        t.FontSize = points;
+        t.FontBold = isBold;
+        (void)t.TextWidth(QStringLiteral("0.123456789-E"));
+    }
+    t.FontName = name;
+    t.FontSize = size;
+    t.FontBold = bold;
+}
+
 void drawMainTitle(draw::DrawSurface &t, const QString &title, float centre)
 {
     t.ForeColor = draw::kBlack;

@@ -51,6 +51,10 @@ PlotBox plotBox(const draw::DrawSurface &target, const GraphSettings &settings, 
 // drawing writes its progress (nullptr: nothing is logged).
 void drawPlot(const AppContext &ctx, draw::DrawSurface &target, const GraphPicture &g, float axisWidth,
               const AppContext *log);
+// Asks the surface for each font the graph's drawing uses (its axes and
+// its title), so that they are found when the window opens and not in its
+// first drawing. The surface's font is left as it was.
+void prepareGraphFonts(draw::DrawSurface &t);
 // The main title in 12-point black bold (printed also when empty), centred
 // across the surface on the height centre x ScaleHeight, kept inside the top
 // left corner; bold is off afterwards.

@@ -31,6 +31,7 @@ GraphXY::GraphXY(AppContext &ctx, int32_t formIndex, GraphXYView &view)
     : FormIndex(formIndex), settings(ctx), m_ctx(ctx), m_view(view)
 {
     trapErrors(ctx, "Form_Load", [&] {
+        prepareGraphFonts(m_view.graphBox());
         settings.ClearMinsMaxs_Click();
         settings.MultipleXAxis_Click();
         ClearZoomLevels();

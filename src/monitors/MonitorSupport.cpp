@@ -15,6 +15,9 @@ namespace {
 
 // The longest sleep between looks at the clock.
 constexpr double kWaitSliceSeconds = 0.01;
+// Ticks in a row without a port event after which the device has stopped
+// streaming: ReceiveCount below this.
+constexpr int kWatchdogCount = -30;
 
 } // namespace
 
@@ -32,6 +35,25 @@ void WaitSeconds(const Services &services, double seconds, bool letEventsRun)
         else
             std::this_thread::sleep_for(std::chrono::duration<double>(slice));
     }
+}
+
+DisplayTick displayTimerTick(int16_t &ReceiveCount, bool &DisplayBusy, bool &watchdogFired)
+{
+    const int a = ReceiveCount;
+    ReceiveCount = int16_t(a - 1);
+    if (a - 1 < kWatchdogCount) {
+        // Raised once: the ticks go on while its message is shown.
+        if (watchdogFired)
+            return DisplayTick::Nothing;
+        watchdogFired = true;
+        return DisplayTick::Watchdog;
+    }
+    if (a >= 2) {
+        ReceiveCount = 0;
+        return DisplayBusy ? DisplayTick::Nothing : DisplayTick::Show;
+    }
+    DisplayBusy = false;
+    return DisplayTick::Nothing;
 }
 
 QString monitorHelpFile(const QString &programFolder)

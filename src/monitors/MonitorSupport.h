@@ -31,6 +31,19 @@ QString monitorHelpFile(const QString &programFolder);
 // "Version 1.0.12".
 QString monitorVersionText();
 
+// What a tick of the display timer of the TK40 and KM60 monitors does.
+enum class DisplayTick { Nothing, Show, Watchdog };
+
+// The display timer's counting, watchdog and busy rules. ReceiveCount goes
+// up by one for every event of the port (the receive handler's part) and
+// down by one every tick. A tick that finds it at 2 or more sets it to 0 and
+// shows the latest frame, unless DisplayBusy is set (a menu action or a
+// dialog is in progress); one that finds it at 1 or below shows nothing and
+// clears DisplayBusy. When it falls below -30 (31 ticks in a row without an
+// event once it stood at 0, about 1.55 s at 50 ms) the device has stopped
+// streaming: Watchdog, once; the ticks after it do nothing.
+DisplayTick displayTimerTick(int16_t &ReceiveCount, bool &DisplayBusy, bool &watchdogFired);
+
 // How a program's picker fills its list and takes the choice.
 struct PickerRules {
     int32_t lastPort = 16;  // the highest port number offered

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/SupportFunctions.h"
 #include "comms/SerialTransport.h"
+#include "monitors/MonitorSupport.h"
 
 #include <cmath>
 
@@ -12,10 +13,6 @@ namespace {
 
 // The program's own pi for the angle readouts.
 constexpr double kPi = 3.141592654;
-// Ticks in a row without a port event after which the logger has left
-// monitor mode: ReceiveCount below this.
-constexpr int kWatchdogCount = -30;
-
 const QString kMonitorEnded = QStringLiteral("Monitor mode has been terminated by the TK40, exiting program");
 
 QString numberText(float v) { return kv::configNumber(v); }
@@ -71,29 +68,21 @@ void Tk40Monitor::MSComm1_OnComm(CommEvent event, const QByteArray &block)
 
 void Tk40Monitor::UpdateDisplayTimer_Timer()
 {
-    const int a = ReceiveCount;
-    ReceiveCount = int16_t(a - 1);
-    if (a - 1 < kWatchdogCount) {
-        // Raised once: the ticks go on while the message is shown.
-        if (m_watchdogFired)
-            return;
-        m_watchdogFired = true;
+    switch (displayTimerTick(ReceiveCount, DisplayBusy, m_watchdogFired)) {
+    case DisplayTick::Watchdog:
         m_services.prompts->ask(kMonitorEnded, QStringLiteral("Exiting"), Buttons::Ok, Icon::Information);
         Form_Unload();
         if (m_view)
             m_view->closeMonitor();
-        return;
-    }
-    if (a >= 2) {
-        ReceiveCount = 0;
-        if (DisplayBusy)
-            return;
+        break;
+    case DisplayTick::Show:
         DisplayBusy = true;
         if (m_stream.latestBlock().size() == kFrameBytes)
             UpdateDisplay(m_stream.latestBlock());
         DisplayBusy = false;
-    } else {
-        DisplayBusy = false;
+        break;
+    case DisplayTick::Nothing:
+        break;
     }
 }
 

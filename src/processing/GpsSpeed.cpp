@@ -34,7 +34,9 @@ void CalcSpeedGPS(AppContext &ctx, int32_t r)
         const int64_t end = int64_t(run.RunEnd) - run.RunStart;
         const float *a = m.column(ctx.vars.column(ch::AccelLong)) + run.RunStart;
         float *kph = m.column(ctx.vars.column(ch::SpeedKph)) + run.RunStart;
-        std::vector<float> v(kph, kph + end + 1);
+        const size_t rows = size_t(end) + 1;
+        const ScratchColumns::Column v = ctx.scratch.take(rows);
+        std::copy(kph, kph + rows, v.data());
         auto gain = [&](int64_t k) { return a[k] * kKphPerRowAtOneG; };
 
         int64_t cur = 0;
@@ -114,14 +116,14 @@ void CalcSpeedGPS(AppContext &ctx, int32_t r)
 
         if (log)
             ctx.DebugLog(QStringLiteral("Clip any negitive speeds"));
-        for (float &x : v)
-            x = std::max(x, 0.0f);
+        for (size_t k = 0; k < rows; ++k)
+            v[k] = std::max(v[k], 0.0f);
         if (ctx.vars.active(ch::SpeedMph)) {
             float *mph = m.column(ctx.vars.column(ch::SpeedMph)) + run.RunStart;
-            for (size_t k = 0; k < v.size(); ++k)
+            for (size_t k = 0; k < rows; ++k)
                 mph[k] = static_cast<float>(v[k] * 0.621371192);
         }
         if (ctx.vars.active(ch::SpeedKph))
-            std::copy(v.begin(), v.end(), kph);
+            std::copy(v.data(), v.data() + rows, kph);
     });
 }

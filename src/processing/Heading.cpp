@@ -17,12 +17,15 @@ constexpr double kRadiusLimit = 2000; // m, a straight
 // bearing in radians (0 along +Y, pi/2 along +X), kept continuous from row to
 // row instead of wrapping at a full turn. Repeated positions give pi/2.
 // Without positions the heading is 0 throughout.
-std::vector<float> headings(AppContext &ctx, const RunRows &rows)
+ScratchColumns::Column headings(AppContext &ctx, const RunRows &rows)
 {
-    std::vector<float> h(static_cast<size_t>(rows.count()), 0.0f);
+    ScratchColumns::Column h = ctx.scratch.take(static_cast<size_t>(rows.count()));
     const Channel x = channel(ctx, ch::PositionX), y = channel(ctx, ch::PositionY);
-    if (!x.active)
+    if (!x.active) {
+        std::fill(h.data(), h.data() + rows.count(), 0.0f);
         return h;
+    }
+    h[0] = 0.0f;
     // A step lies within -pi (the lower bound) and pi as held in single
     // precision (the upper). Whole turns are added at once: after many laps
     // the heading is far from the 0 to 2 pi that Atan2 gives.
@@ -56,9 +59,9 @@ void CalculateHeadingVariables(AppContext &ctx, int32_t r)
         const RunRows rows = runRows(ctx, r);
         if (rows.empty())
             return;
-        std::vector<float> h = headings(ctx, rows);
+        const ScratchColumns::Column h = headings(ctx, rows);
         for (int pass = 0; pass < 3; ++pass)
-            kv::LinearFilterVar(h, 1.0f);
+            kv::LinearFilterVar(h.data(), rows.count() - 1, 1.0f);
 
         const Channel speed = channel(ctx, ch::SpeedKph);
         Channel heading = channel(ctx, ch::Heading), change = channel(ctx, ch::HeadingChange),

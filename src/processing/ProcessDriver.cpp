@@ -16,6 +16,7 @@
 #include "processing/Tk7Packets.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -160,10 +161,13 @@ void mapFromBeacons(AppContext &ctx, int32_t r, bool gpsSpeed)
     SampleMatrix &m = s.RunData;
     const int32_t first = std::max(run.RunStart, 0);
     const int32_t last = std::min(run.RunEnd, m.lastRow());
-    std::vector<float> wheel;
-    if (gpsSpeed && ctx.vars.active(ch::WheelSpeedKph) && first <= last) {
+    // The wheel speeds, kept aside while the GPS speed stands in for them.
+    std::optional<ScratchColumns::Column> wheel;
+    const size_t rows = first <= last ? size_t(last - first) + 1 : 0;
+    if (gpsSpeed && ctx.vars.active(ch::WheelSpeedKph) && rows > 0) {
         const float *w = m.column(ctx.vars.column(ch::WheelSpeedKph));
-        wheel.assign(w + first, w + last + 1);
+        wheel.emplace(ctx.scratch.take(rows));
+        std::copy(w + first, w + last + 1, wheel->data());
         CopyVariableData(ctx, run.RunStart, run.RunEnd, ch::SpeedKph, ch::WheelSpeedKph);
     }
 
@@ -177,8 +181,8 @@ void mapFromBeacons(AppContext &ctx, int32_t r, bool gpsSpeed)
     if (reference && s.ReferenceLap.PointCount > 10)
         AddBeaconTrackMarkers(ctx);
 
-    if (!wheel.empty() && ctx.vars.active(ch::WheelSpeedKph))
-        std::copy(wheel.begin(), wheel.end(), m.column(ctx.vars.column(ch::WheelSpeedKph)) + first);
+    if (wheel && ctx.vars.active(ch::WheelSpeedKph))
+        std::copy(wheel->data(), wheel->data() + rows, m.column(ctx.vars.column(ch::WheelSpeedKph)) + first);
 }
 
 void mapTrack(AppContext &ctx, int32_t r)

@@ -15,22 +15,6 @@ namespace {
 constexpr double kTickSeconds = 1.6666667e-7; // the period counter runs at 6 MHz
 constexpr double kSpeedStep = 0.001379060159;  // km/h per count of the speed input
 
-constexpr std::array<uint8_t, 31> kLengths = [] {
-    std::array<uint8_t, 31> t{};
-    t[id::Identity] = t[id::TimeOfWeek] = t[id::Accel] = 6;
-    t[id::TimeStamp] = 5;
-    t[id::Position] = 14;
-    t[id::Speed] = 10;
-    t[id::Beacon] = t[id::TimePulse] = 3;
-    for (int i = id::Frequency1; i <= id::Engine; ++i)
-        t[size_t(i)] = 5;
-    t[id::Serial] = 3; // plus the count byte
-    for (int i = id::FirstAdc; i <= id::LastAdc; ++i)
-        t[size_t(i)] = 4;
-    t[id::SpeedPulse] = 5;
-    return t;
-}();
-
 uint32_t u16(const uint8_t *p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t u24(const uint8_t *p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
 uint32_t u32(const uint8_t *p) { return uint32_t(p[0]) << 24 | u24(p + 1); }
@@ -44,8 +28,6 @@ float acceleration(const uint8_t *p)
 }
 
 } // namespace
-
-int32_t packetLength(uint8_t packetId) { return packetId < kLengths.size() ? kLengths[packetId] : 0; }
 
 bool CheckCheckSumTK7(const uint8_t *stream, int64_t p, int32_t length, int64_t last)
 {
@@ -96,34 +78,23 @@ float ExtractU32(const uint8_t *p) { return float(u32(p)); }
 double ExtractI32(const uint8_t *p) { return double(int32_t(u32(p))); }
 
 PacketWalker::PacketWalker(const AppContext &ctx, const RawBytes &raw, int64_t rawStart, int64_t rawEnd)
-    : m_ctx(ctx), m_data(raw.data())
+    : m_ctx(ctx), m_data(raw.data()), m_size(raw.byteCount())
 {
     m_last = std::min(rawEnd, raw.byteCount() - 1);
     m_end = std::min(rawEnd, raw.byteCount());
     m_pos = std::max<int64_t>(rawStart, 0);
 }
 
-bool PacketWalker::next(Step &step)
+bool PacketWalker::unknownId(Step &step, int64_t p, uint8_t packetId)
 {
-    if (m_pos >= m_end)
-        return false;
-    const int64_t p = m_pos;
-    const uint8_t packetId = m_data[p];
-    int32_t length = packetLength(packetId);
-    if (length == 0) {
-        step = {Kind::UnknownId, packetId, p, 1};
-        ++m_errors;
-        ++m_pos;
-        return true;
-    }
-    if (packetId == id::Serial && p + 1 <= m_last)
-        length += m_data[p + 1];
-    if (CheckCheckSumTK7(m_data, p, length, m_last)) {
-        step = {Kind::Packet, packetId, p, length};
-        ++m_packets;
-        m_pos += length;
-        return true;
-    }
+    step = {Kind::UnknownId, packetId, p, 1};
+    ++m_errors;
+    ++m_pos;
+    return true;
+}
+
+bool PacketWalker::badCheck(Step &step, int64_t p, uint8_t packetId)
+{
     if (m_ctx.logging())
         m_ctx.DebugLog(QStringLiteral("check error @ ") + QString::number(p));
     step = {Kind::BadCheck, packetId, p, 1};
@@ -186,27 +157,47 @@ void ScanRawDataTK7(AppContext &ctx, int32_t r, int64_t &lastSampleIndex, int64_
         int64_t row = 0;      // from RunStart, as the time stamps place it
         int64_t reached = -1; // the sample index in force
         int64_t errorsShown = 0;
+        // The answers are kept in locals (registers) while the walk runs,
+        // and handed back however it ends.
+        int64_t last = -1, position = -1, sample = -1;
+        struct HandBack {
+            int64_t &from1, &from2, &from3, &to1, &to2, &to3;
+            ~HandBack()
+            {
+                to1 = from1;
+                to2 = from2;
+                to3 = from3;
+            }
+        } handBack{last, position, sample, lastSampleIndex, streamPosition, sampleIndex};
+        const bool logging = ctx.logging();
+        bool progressChecked = false;
         PacketWalker::Step step;
         while (walker.next(step)) {
             const int64_t p = step.pos;
-            if (step.kind == PacketWalker::Kind::Packet) {
+            const bool packet = step.kind == PacketWalker::Kind::Packet;
+            if (packet) {
                 if (step.id != id::Identity && step.id != id::TimeOfWeek) {
                     if (p < positionAsked)
-                        streamPosition = reached;
+                        position = reached;
                     if (step.id == id::TimeStamp && sampleAsked > reached)
-                        sampleIndex = p;
+                        sample = p;
                 }
                 if (step.id == id::TimeStamp) {
                     row = ManageTimeStep(ctx, time, DecodeU24(walker.payload(step)), p, row).row;
                     reached = row;
-                    lastSampleIndex = std::max(lastSampleIndex, row);
+                    last = std::max(last, row);
                 }
-            } else if (ctx.logging()) {
+            } else if (logging) {
                 if (step.kind == PacketWalker::Kind::UnknownId)
                     ctx.DebugLog(QStringLiteral("Channel Not Known @ ") + QString::number(p));
                 else if (step.id != id::Identity && step.id != id::TimeOfWeek)
                     ctx.DebugLog(QStringLiteral("Checksum Error @ ") + QString::number(p));
             }
+            // The count changes only with an error (the first step may
+            // already find the count carried in high enough).
+            if (packet && progressChecked)
+                continue;
+            progressChecked = true;
             const int64_t errors = errorCount + walker.errors();
             if (errors > 50 && errors % 25 == 0 && errors != errorsShown) {
                 errorsShown = errors;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class AppContext;
 class RawBytes;
@@ -33,7 +38,22 @@ constexpr uint8_t SpeedPulse = 30; // 5: speed input, 0.001379060159 km/h a step
 
 // Length of a packet of this id, 0 for an id outside the packet set. The
 // serial-data packet's length is 3 plus its count byte.
-int32_t packetLength(uint8_t packetId);
+inline constexpr std::array<uint8_t, 256> kPacketLengths = [] {
+    std::array<uint8_t, 256> t{};
+    t[id::Identity] = t[id::TimeOfWeek] = t[id::Accel] = 6;
+    t[id::TimeStamp] = 5;
+    t[id::Position] = 14;
+    t[id::Speed] = 10;
+    t[id::Beacon] = t[id::TimePulse] = 3;
+    for (int i = id::Frequency1; i <= id::Engine; ++i)
+        t[size_t(i)] = 5;
+    t[id::Serial] = 3; // plus the count byte
+    for (int i = id::FirstAdc; i <= id::LastAdc; ++i)
+        t[size_t(i)] = 4;
+    t[id::SpeedPulse] = 5;
+    return t;
+}();
+inline int32_t packetLength(uint8_t packetId) { return kPacketLengths[packetId]; }
 
 // True when the packet of the given length at p ends at or before `last` and
 // its check byte is right.
@@ -88,14 +108,64 @@ public:
     PacketWalker(const AppContext &ctx, const RawBytes &raw, int64_t rawStart, int64_t rawEnd);
 
     // The next packet or error; false when the stream is done.
-    bool next(Step &step);
+    bool next(Step &step)
+    {
+        if (m_pos >= m_end)
+            return false;
+        const int64_t p = m_pos;
+        const uint8_t packetId = m_data[p];
+        int32_t length = kPacketLengths[packetId];
+        if (length == 0)
+            return unknownId(step, p, packetId);
+        if (packetId == id::Serial && p + 1 <= m_last)
+            length += m_data[p + 1];
+        if (p + length - 1 > m_last || !checkByteRight(p, length))
+            return badCheck(step, p, packetId);
+        step = {Kind::Packet, packetId, p, length};
+        ++m_packets;
+        m_pos += length;
+        return true;
+    }
     const uint8_t *payload(const Step &step) const { return m_data + step.pos + 1; }
     int64_t packets() const { return m_packets; }
     int64_t errors() const { return m_errors; }
 
 private:
+    bool unknownId(Step &step, int64_t p, uint8_t packetId);
+    bool badCheck(Step &step, int64_t p, uint8_t packetId);
+    // The sum of the packet's bytes before its check byte, modulo 256, is
+    // the check byte. A packet of up to 16 bytes with 16 bytes of data from
+    // its start is summed in one go.
+    bool checkByteRight(int64_t p, int32_t length) const
+    {
+        const uint8_t *packet = m_data + p;
+#if defined(__SSE2__)
+        if (length <= 16 && p + 16 <= m_size) {
+            __m128i bytes, mask;
+            std::memcpy(&bytes, packet, 16);
+            std::memcpy(&mask, kSumMasks[size_t(length - 1)].data(), 16);
+            const __m128i sums = _mm_sad_epu8(_mm_and_si128(bytes, mask), _mm_setzero_si128());
+            const uint32_t sum = uint32_t(_mm_cvtsi128_si32(sums)) + uint32_t(_mm_extract_epi16(sums, 4));
+            return uint8_t(sum) == packet[length - 1];
+        }
+#endif
+        uint32_t sum = 0;
+        for (int32_t k = 0; k < length - 1; ++k)
+            sum += packet[k];
+        return uint8_t(sum) == packet[length - 1];
+    }
+    // kSumMasks[n]: the first n of 16 bytes kept.
+    static constexpr std::array<std::array<uint8_t, 16>, 16> kSumMasks = [] {
+        std::array<std::array<uint8_t, 16>, 16> m{};
+        for (size_t n = 0; n < 16; ++n)
+            for (size_t k = 0; k < n; ++k)
+                m[n][k] = 0xFF;
+        return m;
+    }();
+
     const AppContext &m_ctx;
     const uint8_t *m_data = nullptr;
+    int64_t m_size = 0; // bytes of raw data
     int64_t m_pos = 0, m_end = 0, m_last = -1;
     int64_t m_packets = 0, m_errors = 0;
 };

@@ -257,6 +257,35 @@ bool fillTimeOverDistance(const SummaryRecord &r, TableGrid &grid, const QString
     return true;
 }
 
+bool fillVehicleDetails(const SummaryRecord &r, TableGrid &grid, const QString &decimalPoint)
+{
+    if (r.size() < kVehicleDetailsSize) {
+        leaveEmpty(grid);
+        return false;
+    }
+    const VehicleSetup v = decodeVehicleSetup(r);
+    resetGrid(grid, 10, 2);
+    for (int32_t col = 0; col < 2; ++col)
+        grid.setColWidth(col, 2000);
+    grid.setColAlignment(0, CellAlign::Right);
+    grid.setColAlignment(1, CellAlign::Left);
+
+    auto row = [&](int32_t at, const char *label, const QString &value) {
+        grid.setText(at, 0, QString::fromLatin1(label));
+        grid.setText(at, 1, value);
+    };
+    auto number = [&](float value) { return kv::generalNumber(value, decimalPoint); };
+    // The blanks after most labels are the labels' own.
+    row(0, "Car Name", CarName(r));
+    row(2, "Car Mass", number(v.VehicleMass));
+    row(3, "CdA ", number(v.Cda));
+    row(4, "Rolling Resistance ", number(v.RollingResistance));
+    row(6, "Tilt Factor ", number(v.TiltFactor));
+    row(7, "Roll Factor ", number(v.RollFactor));
+    row(9, "Smoothing Factor ", number(v.SmoothingFactor));
+    return true;
+}
+
 ViewOutcome fillResultsView(const SummaryRecord &r, TableGrid &grid, const QString &decimalPoint)
 {
     bool shown = false;
@@ -305,6 +334,11 @@ void DisplayTimeBetweenSpeeds(AppContext &ctx, int32_t run, TableGrid &grid)
 void DisplayTimeOverDistance(AppContext &ctx, int32_t run, TableGrid &grid)
 {
     display(ctx, "DisplayTimeOverDistance", run, grid, fillTimeOverDistance);
+}
+
+void DisplayVehicleDetails(AppContext &ctx, int32_t run, TableGrid &grid)
+{
+    display(ctx, "DisplayVehicleDetails", run, grid, fillVehicleDetails);
 }
 
 QString CopyDataText(const TableGrid &grid)

@@ -37,6 +37,12 @@ bool fillTimeBetweenSpeeds(const SummaryRecord &r, kv::TableGrid &grid, const QS
 // Time over distance: 15 rows, 2 columns.
 bool fillTimeOverDistance(const SummaryRecord &r, kv::TableGrid &grid, const QString &decimalPoint);
 
+// The vehicle the meter used for the run (header bytes 2 to 31): 10 rows,
+// 2 columns of labels and values without units, rows 1, 5 and 8 empty.
+// False, with the grid left empty, for a record shorter than those bytes.
+constexpr int64_t kVehicleDetailsSize = 32;
+bool fillVehicleDetails(const SummaryRecord &r, kv::TableGrid &grid, const QString &decimalPoint);
+
 // The view of the record's own kind.
 enum class ViewOutcome { Shown, Incomplete, NoView };
 ViewOutcome fillResultsView(const SummaryRecord &r, kv::TableGrid &grid, const QString &decimalPoint);
@@ -47,6 +53,7 @@ ViewOutcome fillResultsView(const SummaryRecord &r, kv::TableGrid &grid, const Q
 void DisplayQuarterMile(AppContext &ctx, int32_t run, kv::TableGrid &grid);
 void DisplayTimeBetweenSpeeds(AppContext &ctx, int32_t run, kv::TableGrid &grid);
 void DisplayTimeOverDistance(AppContext &ctx, int32_t run, kv::TableGrid &grid);
+void DisplayVehicleDetails(AppContext &ctx, int32_t run, kv::TableGrid &grid);
 
 // The text the explorer's copy puts on the clipboard: the selected block,
 // or the whole grid when a single cell is selected; cells joined by a tab,

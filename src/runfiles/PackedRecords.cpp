@@ -1,5 +1,7 @@
 #include "runfiles/PackedRecords.h"
 
+#include "common/Cp1252.h"
+
 #include <limits>
 
 namespace runfile {
@@ -91,16 +93,18 @@ VarTableEntry readVarTableEntry(BinaryReader &r)
     return e;
 }
 
+// The notes are the user's free text: one the 8-bit set cannot hold goes
+// in UTF-8, as the configuration files' texts do, so it comes back whole.
 void writeSummaryRun(BinaryWriter &w, const SummaryRun &run)
 {
-    w.text(run.Name);
+    w.countedBytes(cp1252::encodeText(run.Name));
     writeBoundedArray(w, run.Data);
 }
 
 std::optional<SummaryRun> readSummaryRun(BinaryReader &r)
 {
     SummaryRun run;
-    run.Name = r.text();
+    run.Name = cp1252::decodeText(r.countedBytes());
     auto data = readBoundedArray<uint8_t>(r);
     if (!data)
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "core/ErrorTrap.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace track {
 
@@ -20,20 +21,39 @@ constexpr float kHeadingTolerance = 0.017453292f; // one degree
 constexpr float kDistanceTolerance = 0.5f;   // m
 constexpr int kMaxIterations = 200;
 
-// The step itself, inlined into the walk's loops. Speeds that are not
-// positive (including the -1 of a row without a GPS speed) never move the path.
+// A row's speed in m/s as the step takes it, and the largest lateral
+// acceleration it allows (no tighter turn than a 3 m radius; a negative
+// acceleration has no bound). A speed that is not positive (including the
+// -1 of a row without a GPS speed) never moves the path: kStill.
+constexpr float kStill = -1.0f;
+inline float metresPerSecond(float speed) { return speed > 0.0f ? speed / 3600.0f * 1000.0f : kStill; }
+inline float turnLimit(float v) { return v * v / 3.0f; }
+
+// The turn of one row (radians) and its move (metres).
+inline float rowTurn(float latAccel, float v, float limit)
+{
+    float a = latAccel * 9.80665f; // m/s^2
+    a = a > limit ? limit : a;
+    return a / v / 100.0f;
+}
+inline float rowMove(float v, float multiplier) { return v * multiplier / 100.0f; }
+
+// The step itself, inlined into the walk's loops.
+//
+// The heading's sine and cosine are the library's at every row. Rotating
+// them from row to row through each turn (in double precision) was tried:
+// rounded to single it differs from the library's single-precision sine in
+// about one row in seventy by a unit in the last place, and the fit, which
+// stops as soon as it is within its tolerances, turns such differences into
+// a map up to a metre away after an hour; nor was it faster than the
+// library's sincosf here.
 inline void step(float latAccel, float speed, float &x, float &y, float &heading, float multiplier)
 {
-    if (!(speed > 0.0f))
+    const float v = metresPerSecond(speed);
+    if (v == kStill)
         return;
-    const float v = speed / 3600.0f * 1000.0f; // m/s
-    float a = latAccel * 9.80665f;             // m/s^2
-    // No tighter turn than a 3 m radius; a negative acceleration has no bound.
-    const float limit = v * v / 3.0f;
-    if (a > limit)
-        a = limit;
-    heading = heading + a / v / 100.0f;
-    const float s = v * multiplier / 100.0f;
+    heading = heading + rowTurn(latAccel, v, turnLimit(v));
+    const float s = rowMove(v, multiplier);
     x = x + s * std::sin(heading);
     y = y + s * std::cos(heading);
 }
@@ -47,7 +67,9 @@ inline float bearing(float xa, float ya, float xb, float yb) { return kv::Atan2(
 class GpsWalk {
 public:
     GpsWalk(AppContext &ctx, const RunRecord &run)
-        : m_ctx(ctx), m_start(run.RunStart), m_end(run.RunEnd)
+        : m_ctx(ctx), m_start(run.RunStart), m_end(run.RunEnd), m_rows(size_t(m_end - m_start) + 1),
+          m_speedTerms(ctx.scratch.take(m_rows)), m_limitTerms(ctx.scratch.take(m_rows)),
+          m_turns(ctx.scratch.take(m_rows)), m_moves(ctx.scratch.take(m_rows))
     {
         const ChannelTable &v = ctx.vars;
         SampleMatrix &m = ctx.store.RunData;
@@ -61,6 +83,13 @@ public:
         const QString &cfg = ctx.paths.AnalysisCfgPath;
         m_trustAccels = kv::RoundHalfEven(GetConfig(ctx, cfg, QStringLiteral("TrustAccels"))) != 0.0;
         m_rawOnly = GetConfig(ctx, cfg, QStringLiteral("UseRawGPSData")) == 1.0f;
+        // What a row's step takes from its speed is the same at every
+        // reckoning over it: worked out once.
+        for (int32_t i = m_start; i <= m_end; ++i) {
+            const float v = metresPerSecond(m_speed[i]);
+            m_speedTerms[size_t(i - m_start)] = v;
+            m_limitTerms[size_t(i - m_start)] = turnLimit(v);
+        }
     }
 
     void walk();
@@ -82,6 +111,10 @@ private:
 
     AppContext &m_ctx;
     const int32_t m_start, m_end;
+    const size_t m_rows;
+    // Per row from m_start: metresPerSecond and turnLimit of its speed; the
+    // turns and moves of the chord under way.
+    ScratchColumns::Column m_speedTerms, m_limitTerms, m_turns, m_moves;
     float *m_x = nullptr, *m_y = nullptr, *m_sats = nullptr;
     const float *m_lat = nullptr, *m_speed = nullptr;
     int32_t m_window = 150;
@@ -233,10 +266,38 @@ int32_t GpsWalk::interpolateToNextFix(int32_t s)
 // heading over rows s + 1..e.
 void GpsWalk::reckonChord(int32_t s, int32_t e, float offset, float multiplier, float &length, float &dir) const
 {
+    // The turns and moves first, row by row independent of each other, so
+    // that four go through each division at once; then the walk through
+    // them, the same sums the step makes.
+    const size_t first = size_t(s + 1 - m_start), n = size_t(e - s);
+    const float *v = m_speedTerms.data() + first, *limit = m_limitTerms.data() + first, *lat = m_lat + s + 1;
+    float *turn = m_turns.data(), *move = m_moves.data();
+    size_t k = 0;
+    using Four = float __attribute__((vector_size(16)));
+    for (; k + 4 <= n; k += 4) {
+        Four l, vk, lim;
+        std::memcpy(&l, lat + k, sizeof l);
+        std::memcpy(&vk, v + k, sizeof vk);
+        std::memcpy(&lim, limit + k, sizeof lim);
+        Four a = (l + offset) * 9.80665f;
+        a = a > lim ? lim : a;
+        const Four t = a / vk / 100.0f, mv = vk * multiplier / 100.0f;
+        std::memcpy(turn + k, &t, sizeof t);
+        std::memcpy(move + k, &mv, sizeof mv);
+    }
+    for (; k < n; ++k) {
+        turn[k] = rowTurn(lat[k] + offset, v[k], limit[k]);
+        move[k] = rowMove(v[k], multiplier);
+    }
     const float xs = m_x[s], ys = m_y[s];
     float x = xs, y = ys, h = m_heading;
-    for (int32_t i = s + 1; i <= e; ++i)
-        step(m_lat[i] + offset, m_speed[i], x, y, h, multiplier);
+    for (k = 0; k < n; ++k) {
+        if (v[k] == kStill)
+            continue;
+        h = h + turn[k];
+        x = x + move[k] * std::sin(h);
+        y = y + move[k] * std::cos(h);
+    }
     const float dx = x - xs, dy = y - ys;
     length = std::sqrt(dx * dx + dy * dy);
     dir = kv::Atan2(dx, dy);
@@ -270,12 +331,17 @@ int32_t GpsWalk::fitSection(int32_t s, int32_t e)
         const float length0 = length, dir0 = dir;
         float trialLength = 0, trialDir = 0;
         reckonChord(s, e, offset + 0.0001f, multiplier * 1.05f, trialLength, trialDir);
+        const float offset0 = offset, multiplier0 = multiplier;
         sensDir = wrapInto(dir0 - trialDir, -kPi, kPi);
         if (sensDir != 0.0f)
             offset = offset + 0.4f * wrapInto(dir0 - gpsDir, -kPi, kPi) * 0.0001f / sensDir;
         sensLength = length0 - trialLength;
         if (sensLength != 0.0f)
             multiplier = multiplier + 0.35f * (length0 - gpsLength) * 0.05f / sensLength;
+        // A step that changes neither would be taken again and again, to the
+        // last iteration, with the same result.
+        if (offset == offset0 && multiplier == multiplier0)
+            break;
         reckonChord(s, e, offset, multiplier, length, dir);
         dirError = wrapInto(dir - gpsDir, -kPi, kPi);
         lengthError = length - gpsLength;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <charconv>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
@@ -63,6 +64,25 @@ TEST(CsvWriter, WritesNumbersInTheFormAsked)
         EXPECT_EQ(written(c.v, shortest), c.shortest) << c.shortest;
         EXPECT_EQ(written(c.v, general), c.general) << c.shortest;
     }
+
+    // Values met again come from the writer's memory of recent texts, which
+    // must hold the same bytes, also where two values share a place in it.
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    CsvWriter repeated(again);
+    QByteArray expected;
+    uint32_t x = 1;
+    for (int k = 0; k < 200000; ++k) {
+        x = x * 1664525u + 1013904223u;
+        const float v = k % 3 == 0 ? cases[(x >> 8) % std::size(cases)].v : float(int(x >> 20)) / 64.0f;
+        char text[32];
+        expected.append(text, std::to_chars(text, text + sizeof text, v).ptr - text);
+        expected += ',';
+        repeated.number(v);
+        repeated.text(',');
+    }
+    ASSERT_TRUE(repeated.finish());
+    EXPECT_TRUE(again.data() == expected);
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

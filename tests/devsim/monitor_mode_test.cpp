@@ -1,4 +1,5 @@
 #include "Link.h"
+#include "MeterFrames.h"
 #include "MonitorFrames.h"
 #include "Scenario.h"
 
@@ -141,4 +142,90 @@ TEST(MonitorMode, TheScenarioSendsBurstsOfNmeaWithFiller)
     EXPECT_TRUE(sentences[0].contains(",A,5200.") || sentences[0].contains(",A,5159.")) << sentences[0].constData();
     EXPECT_TRUE(sentences[0].contains(",N,0013") || sentences[0].contains(",N,0012")) << sentences[0].constData();
     EXPECT_TRUE(sentences[0].contains(",W,"));
+}
+
+namespace {
+
+devsim::Options liveMeter(std::vector<QByteArray> frames)
+{
+    devsim::Options o = km60();
+    o.monitor.enabled = true;
+    o.monitor.frames = std::move(frames);
+    return o;
+}
+
+const std::vector<QByteArray> kMeterFrames{bytes({0x00, 0x80, 0x40, 0x0D}), bytes({0x90, 0x00, 0x00, 0x0D}),
+                                           bytes({0x60, 0x00, 0x80, 0x0D})};
+
+} // namespace
+
+TEST(MeterLiveMode, ZStartsFramesOnceAwakeAndXStopsThem)
+{
+    Link l(liveMeter(kMeterFrames));
+    l.host.send("z"); // asleep: not heard
+    EXPECT_TRUE(l.host.readFor(100).isEmpty());
+    l.host.send(kWakeUp);
+    l.host.send("V");
+    EXPECT_EQ(l.host.read(4), bytes({2, 0, 4, 210}));
+    l.host.send("z");
+    EXPECT_EQ(l.host.read(4 * 20), joined(kMeterFrames, 0, 20));
+    // 100 frames a second, each its own write.
+    const std::vector<devsim::WriteMark> w = l.sim.writes();
+    ASSERT_GE(w.size(), 21u);
+    for (size_t k = 2; k < 21; ++k) {
+        EXPECT_EQ(w[k].bytes, 4);
+        EXPECT_GE(w[k].ns - w[1].ns, int64_t(k - 1) * 10'000'000 - 1'000'000) << k;
+    }
+    l.host.send("X");
+    l.host.readFor(50); // a frame already on its way
+    EXPECT_TRUE(l.host.readFor(100).isEmpty());
+    // "X" also ended the serial mode: "V" goes unheard until the wake-up.
+    l.host.send("V");
+    EXPECT_TRUE(l.host.readFor(100).isEmpty());
+}
+
+TEST(MeterLiveMode, StartMidFrameDataByteOfThirteenAndAFiveByteVersion)
+{
+    devsim::Options o = liveMeter(kMeterFrames);
+    o.monitor.faults = {{MonitorFault::Kind::LostBytes, 0, 2}, {MonitorFault::Kind::SetByte, 1, 1, 13}};
+    o.monitor.versionReplies = {bytes({2, 0, 4, 210, 0})};
+    o.monitor.stopAfter = 6;
+    Link l(o);
+    l.host.send(kWakeUp);
+    l.host.send("V");
+    EXPECT_EQ(l.host.read(8, 300), bytes({2, 0, 4, 210, 0}));
+    EXPECT_EQ(l.sim.writes().back().bytes, 5); // in one write
+    l.host.send("z");
+    EXPECT_EQ(l.host.read(40, 300), bytes({0x40, 0x0D, 0x90, 0x0D, 0x00, 0x0D}) + joined(kMeterFrames, 2, 6));
+    EXPECT_TRUE(l.host.readFor(100).isEmpty()); // stopped by itself after 6 frames
+}
+
+TEST(MeterLiveMode, FramesFromTheRecordsOfARun)
+{
+    // Header: 2 samples a record. Record 1: +1.25 g longitudinal (byte 7
+    // bit 4), lateral -0.5 (bit 7 clear). Record 2: longitudinal -0.25
+    // (bit 5), lateral +1.5 (bits 6 and 7), flagged for a fix, whose three
+    // records give no frame. Record 6: zero.
+    devsim::Run run;
+    run.records = bytes({2, 0, 0, 0, 0, 0, 0, 0,
+                         0, 0, 0, 64, 128, 0, 0, 16,
+                         4, 0, 0, 64, 128, 0, 0, 32 + 64 + 128,
+                         9, 9, 9, 9, 9, 9, 9, 9,
+                         9, 9, 9, 9, 9, 9, 9, 9,
+                         9, 9, 9, 9, 9, 9, 9, 9,
+                         0, 0, 0, 0, 0, 0, 0, 0});
+    const QByteArray a = bytes({0x10, 64, 128, 0x0D}), b = bytes({0x80 | 0x40 | 0x20, 64, 128, 0x0D}),
+                     zero = bytes({0, 0, 0, 0x0D});
+    EXPECT_EQ(devsim::meterFrames(run), (std::vector<QByteArray>{a, a, b, b, zero, zero}));
+
+    devsim::Options o = liveMeter({});
+    o.runs = {run};
+    Link l(o);
+    ASSERT_TRUE(l.host.isOpen()) << l.sim.errorString().toStdString();
+    l.host.send(kWakeUp);
+    l.host.send("z");
+    EXPECT_EQ(l.host.read(24), a + a + b + b + zero + zero);
+
+    devsim::Simulator none(liveMeter({}));
+    EXPECT_TRUE(none.start().isEmpty()); // no frames and no run to make them from
 }

@@ -64,14 +64,14 @@ void expectCell(const QString &cell, const Value &expected, bool zeroIsNA, const
     EXPECT_EQ(got.unit, expected.unit) << what << ": " << cell.toStdString();
 }
 
-// One run of runtool's output: its label line and its grid's cells.
+// One grid of runtool's output: its heading line and its cells.
 struct ShownRun {
     QString header;
     std::vector<QStringList> rows;
     QString cell(int r, int c) const { return r < int(rows.size()) && c < rows[r].size() ? rows[r][c] : QString(); }
 };
 
-std::vector<ShownRun> readRuns(const QByteArray &out)
+std::vector<ShownRun> readBlocks(const QByteArray &out)
 {
     std::vector<ShownRun> runs;
     bool inRun = false;
@@ -218,14 +218,16 @@ TEST(RunToolSummaryExamples, EveryCellIsTheWritersValue)
     const RunToolResult r = runRunTool(args + files);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    const std::vector<ShownRun> runs = readRuns(r.out);
-    ASSERT_EQ(runs.size(), size_t(files.size()));
+    // Each run's results, then its vehicle details.
+    const std::vector<ShownRun> blocks = readBlocks(r.out);
+    ASSERT_EQ(blocks.size(), 2 * size_t(files.size()));
 
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString name = QFileInfo(files[i]).completeBaseName();
         SCOPED_TRACE(name.toStdString());
         const QMap<QString, QString> truth = readTruth(name);
-        const ShownRun &run = runs[size_t(i)];
+        const ShownRun &run = blocks[2 * size_t(i)];
+        const ShownRun &vehicle = blocks[2 * size_t(i) + 1];
         EXPECT_EQ(run.header.section(QLatin1Char('\t'), 0, 0), QString::number(i + 1));
         const int kind = truth["TestKind"].toInt();
         if (kind == results::kQuarterMile)
@@ -234,6 +236,15 @@ TEST(RunToolSummaryExamples, EveryCellIsTheWritersValue)
             checkBetweenSpeeds(run, truth);
         else
             checkOverDistance(run, truth);
+
+        // The vehicle details grid, values without units.
+        EXPECT_EQ(vehicle.header, QString::number(i + 1) + QStringLiteral("\tCar Details"));
+        ASSERT_EQ(vehicle.rows.size(), 10u);
+        EXPECT_EQ(vehicle.cell(0, 1), truth["CarName"]);
+        const std::pair<int, const char *> vehicleCells[] = {{2, "VehicleMass"}, {3, "Cda"},        {4, "RollingResistance"},
+                                                             {6, "TiltFactor"},  {7, "RollFactor"}, {9, "SmoothingFactor"}};
+        for (const auto &[row, key] : vehicleCells)
+            EXPECT_EQ(vehicle.cell(row, 1).toDouble(), split(truth[QString::fromLatin1(key)]).number) << key;
 
         // The vehicle as the record holds it.
         QFile f(files[i]);

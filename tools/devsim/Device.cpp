@@ -44,14 +44,14 @@ QByteArray modeReply(bool on)
 Device::Device(const Options &options, std::vector<Run> runs)
     : m_options(options), m_runs(std::move(runs)), m_settings(options.settings),
       m_state(options.kind == Kind::KM60Meter ? State::Asleep : State::Command), m_rng(options.faultSeed),
-      m_memory(options.meterImage, options.memoryFaults)
+      m_memory(options.meterImage, options.memoryFaults), m_erase(options.erase)
 {
 }
 
 void Device::receive(uint8_t byte)
 {
-    if (m_options.silent)
-        return;
+    if (m_options.silent || m_erase.busy())
+        return; // an erasing device hears the host but takes nothing
     switch (m_state) {
     case State::Asleep:
         if (byte == kWakeByte) {
@@ -116,6 +116,7 @@ void Device::command(uint8_t letter)
         case 'c':
         case 'H':
         case 'N':
+        case 'E':
             complete();
             return;
         default:
@@ -133,6 +134,7 @@ void Device::command(uint8_t letter)
         case 'e':
         case 'N':
         case 'X':
+        case 'E':
             complete();
             return;
         default:
@@ -165,6 +167,10 @@ void Device::complete()
     }
     if (!tk40() && (m_command == 'S' || m_command == 'F')) {
         reply(m_command == 'S' ? m_memory.dump() : m_memory.writeLine(m_args));
+        return;
+    }
+    if (m_command == 'E') {
+        m_erase.start();
         return;
     }
     const uint8_t arg0 = m_args.isEmpty() ? 0 : uint8_t(m_args[0]);
@@ -312,6 +318,16 @@ void Device::sendPacket()
         break;
     }
     }
+}
+
+void Device::tick(int64_t nowNs, bool)
+{
+    bool erased = false;
+    const QByteArray piece = m_erase.tick(nowNs, erased);
+    if (!piece.isEmpty())
+        m_out.push_back({piece, 0});
+    if (erased)
+        m_runs.clear();
 }
 
 void Device::giveUp()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Options.h"
+#include "Erase.h"
 #include "Responder.h"
 
 #include <random>
@@ -21,10 +22,15 @@ public:
     // A download is given up after Options::downloadIdleMs, a command whose
     // arguments do not come after 2 s.
     std::optional<int> quietLimitMs() const override;
+    // The pieces of the erase reply go out on the line's ticks.
+    std::optional<int64_t> nextTickNs() const override { return m_erase.nextTickNs(); }
+    void tick(int64_t nowNs, bool lineBusy) override;
 
     bool inDownload() const { return m_state == State::Download; }
     // A command letter has come and its argument bytes have not.
     bool awaitingArgument() const;
+    // A KM60 outside its serial mode, waiting for the wake-up bytes.
+    bool asleep() const { return m_state == State::Asleep; }
 
     // discardUnsent() is true after the host's "A".
     std::vector<Segment> takeOutput() override;
@@ -73,6 +79,7 @@ private:
     Stats m_stats;
     std::mt19937 m_rng;
     MeterImage m_memory;
+    EraseProgress m_erase;
 };
 
 } // namespace devsim

@@ -1,5 +1,6 @@
 #include "MonitorLogger.h"
 
+#include "MeterFrames.h"
 #include "MonitorFrames.h"
 #include "Scenario.h"
 
@@ -22,6 +23,16 @@ bool MonitorLogger::prepare(QString *error)
         m_frames = m_mode.frames;
         return true;
     }
+    if (m_options.kind == Kind::KM60Meter) {
+        for (const Run &run : m_device.runs())
+            if (run.type == 0) {
+                m_frames = meterFrames(run);
+                break;
+            }
+        if (m_frames.empty())
+            *error = QStringLiteral("the meter's live mode needs frames, or a continuous run to make them from");
+        return !m_frames.empty();
+    }
     if (m_mode.scenarioMinutes <= 0 || m_mode.scenarioMinutes > 60) {
         *error = QStringLiteral("the monitor's scenario lasts more than 0 and at most 60 minutes");
         return false;
@@ -40,10 +51,15 @@ bool MonitorLogger::prepare(QString *error)
 
 void MonitorLogger::receive(uint8_t byte)
 {
-    // While streaming the logger hears the host and answers nothing.
-    if (m_options.silent || m_streaming)
+    if (m_options.silent)
         return;
-    if (!m_device.awaitingArgument() && !m_device.inDownload()) {
+    if (m_streaming) {
+        // While streaming the logger hears the host and answers nothing; the
+        // meter stops at "X", which also ends its serial mode.
+        if (m_options.kind != Kind::KM60Meter || byte != 'X')
+            return;
+        m_streaming = false;
+    } else if (!m_device.awaitingArgument() && !m_device.inDownload() && !m_device.asleep()) {
         if (byte == 'z') {
             m_streaming = !m_frames.empty() && m_mode.stopAfter != 0;
             m_sent = 0;
@@ -92,7 +108,9 @@ void MonitorLogger::giveUp()
             continue;
         if (f.kind == MonitorFault::Kind::StrayByte)
             bytes.prepend(char(f.value));
-        else
+        else if (f.kind == MonitorFault::Kind::SetByte && f.count >= 0 && f.count < bytes.size())
+            bytes[f.count] = char(f.value);
+        else if (f.kind == MonitorFault::Kind::LostBytes)
             bytes.remove(0, std::max(f.count, 0));
     }
     // Due at its place in the schedule from "z": a frame that is late goes

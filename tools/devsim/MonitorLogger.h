@@ -8,19 +8,22 @@
 
 namespace devsim {
 
-// The TK40 logger with its monitor mode: the commands go to the logger
-// (Device) as usual until "z", after which the logger sends a frame every
-// period without being asked and ignores what the host sends, until it
-// leaves the mode by itself (MonitorOptions::stopAfter) and takes commands
-// again. The frames are timed on the line's own clock: while streaming, the
+// The TK40 logger with its monitor mode, or the KM60 meter with its live
+// mode: the commands go to the device (Device) as usual until "z" (the
+// meter hears it only once woken), after which the device sends a frame
+// every period without being asked and ignores what the host sends, until
+// it leaves the mode by itself (MonitorOptions::stopAfter) and takes
+// commands again, or, the meter, until "X", which also ends its serial
+// mode. The frames are timed on the line's own clock: while streaming, the
 // quiet limit is 0, so the line asks for the next frame (giveUp) as soon as
 // the last has gone, and each frame goes out at its due time from "z".
 class MonitorLogger : public Responder {
 public:
     MonitorLogger(Device &device, const Options &options);
 
-    // Makes the frames (from the scenario when the options give none);
-    // false with the reason when they cannot be sent.
+    // Makes the frames (from the scenario, or the meter's first continuous
+    // run, when the options give none); false with the reason when they
+    // cannot be sent.
     bool prepare(QString *error);
 
     void receive(uint8_t byte) override;

@@ -5,7 +5,7 @@ namespace devsim {
 MonitorModeOptions addMonitorModeOptions(QCommandLineParser &p)
 {
     MonitorModeOptions o;
-    p.addOptions({o.monitor, o.seed, o.minutes, o.nmea, o.stopAfter, o.stray, o.lost});
+    p.addOptions({o.monitor, o.seed, o.minutes, o.nmea, o.stopAfter, o.stray, o.lost, o.setByte, o.versionReply});
     return o;
 }
 
@@ -41,6 +41,23 @@ QString readMonitorModeOptions(const QCommandLineParser &p, const MonitorModeOpt
         if (!ok || !okCount || frame < 0 || count < 1 || parts.size() > 2)
             return QStringLiteral("--lose-bytes takes FRAME or FRAME,COUNT");
         out.faults.push_back({MonitorFault::Kind::LostBytes, frame, count, 0});
+    }
+    for (const QString &v : p.values(names.setByte)) {
+        const QStringList parts = v.split(QLatin1Char(','));
+        bool okIndex = false, okValue = false;
+        const int frame = parts.value(0).toInt(&ok);
+        const int index = parts.value(1).toInt(&okIndex);
+        const int value = parts.value(2).toInt(&okValue, 0);
+        if (!ok || !okIndex || !okValue || parts.size() != 3 || frame < 0 || index < 0 || value < 0 || value > 255)
+            return QStringLiteral("--frame-byte takes FRAME,INDEX,VALUE");
+        out.faults.push_back({MonitorFault::Kind::SetByte, frame, index, uint8_t(value)});
+    }
+    for (const QString &v : p.values(names.versionReply)) {
+        const QByteArray hex = v.toLatin1();
+        const QByteArray reply = QByteArray::fromHex(hex);
+        if (reply.size() * 2 != hex.size())
+            return QStringLiteral("--version-reply takes the bytes in hexadecimal");
+        out.versionReplies.push_back(reply);
     }
     return QString();
 }

@@ -6,12 +6,13 @@
 
 namespace devsim {
 
-// A fault in the TK40 logger's live stream. Frames are counted from 0, the
-// first after "z".
+// A fault in the live stream. Frames are counted from 0, the first after
+// "z".
 struct MonitorFault {
     enum class Kind {
         StrayByte, // one extra byte (value) goes out just before the frame
         LostBytes, // the frame's first `count` bytes never go out
+        SetByte,   // the frame's byte `count` (from 0) is value, e.g. a KM60 data byte of 13
     };
     Kind kind = Kind::StrayByte;
     int frame = 0;
@@ -19,13 +20,15 @@ struct MonitorFault {
     uint8_t value = 0xA5;
 };
 
-// The TK40 logger's monitor mode (docs/devsim.md): after "z" it sends a
-// 16-byte frame every periodMs without being asked, until it leaves the
-// mode by itself.
+// The TK40 logger's monitor mode and the KM60 meter's live mode
+// (docs/devsim.md): after "z" the logger sends a 16-byte frame, the meter a
+// 4-byte frame, every periodMs without being asked, until the logger leaves
+// the mode by itself or the meter hears "X".
 struct MonitorOptions {
     bool enabled = false;
-    // The frames sent, in turn and over again; empty: frames made from a
-    // simulated car (synthrun's scenario of this seed and length).
+    // The frames sent, in turn and over again; empty: for the logger frames
+    // made from a simulated car (synthrun's scenario of this seed and
+    // length), for the meter frames made from its first continuous run.
     std::vector<QByteArray> frames;
     uint64_t scenarioSeed = 1;
     double scenarioMinutes = 2;

@@ -2,6 +2,7 @@
 
 #include "MonitorOptions.h"
 #include "MeterImage.h"
+#include "Erase.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -102,6 +103,8 @@ struct Options {
     QByteArray meterImage;
     QString meterImageFile;
     std::vector<MemoryFaultRule> memoryFaults;
+    // "E": how the device answers while it erases its run memory (Erase.h).
+    EraseOptions erase;
 };
 
 // One packet transmission of a download.

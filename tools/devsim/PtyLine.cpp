@@ -261,6 +261,12 @@ bool PtyLine::tickDue(Clock::time_point now, std::optional<Clock::time_point> &d
     return true;
 }
 
+void PtyLine::tellHost(bool open)
+{
+    std::lock_guard lock(m_mutex);
+    m_responder.hostOpen(open, std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - m_start).count());
+}
+
 void PtyLine::watchHost()
 {
     alignas(inotify_event) char buf[4096];
@@ -271,8 +277,10 @@ void PtyLine::watchHost()
         for (ssize_t at = 0; at < n;) {
             const auto *e = reinterpret_cast<const inotify_event *>(buf + at);
             if (e->mask & IN_OPEN) {
-                ++m_hostOpens;
+                if (++m_hostOpens == 1)
+                    tellHost(true);
             } else if ((e->mask & IN_CLOSE) && m_hostOpens > 0 && --m_hostOpens == 0) {
+                tellHost(false);
                 // What the host did not read is gone with its port, and so is
                 // what the device is sending now; only bytes still waiting
                 // for a pause may reach a host that opens the port again.

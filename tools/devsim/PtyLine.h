@@ -60,6 +60,8 @@ private:
     // Writes what may go now; due: when the next bytes may, wantWrite: the
     // pseudo-terminal is full.
     void watchHost();
+    // Tells the responder of the host's first open or last close.
+    void tellHost(bool open);
     void flush(Clock::time_point now, std::optional<Clock::time_point> &due, bool &wantWrite);
     // Calls the responder's tick() when it is due (true), or brings the
     // deadline forward to it.

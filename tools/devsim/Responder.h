@@ -36,6 +36,13 @@ public:
     // The speed the host had set its end of the line to when the bytes that
     // receive() gets next were read, in baud; 0 when it cannot be read.
     virtual void hostSpeed(int baud) { (void)baud; }
+    // The host opened its end of the line (first open) or closed it (last
+    // close), nowNs on the line's clock (0 at start).
+    virtual void hostOpen(bool open, int64_t nowNs)
+    {
+        (void)open;
+        (void)nowNs;
+    }
     // Output of the device's own accord (a receiver's navigation output):
     // when it next wants tick(), in nanoseconds on the line's clock (0 at
     // start); nothing: never. lineBusy: earlier output has not all gone yet.

@@ -74,7 +74,7 @@ QString Simulator::start()
     d->runs = runs;
     d->device = std::make_unique<Device>(d->options, std::move(runs));
     Responder *responder = d->device.get();
-    if (d->options.monitor.enabled && d->options.kind == Kind::TK40Logger) {
+    if (d->options.monitor.enabled) {
         d->monitor = std::make_unique<MonitorLogger>(*d->device, d->options);
         if (!d->monitor->prepare(&d->error))
             return QString();
@@ -105,7 +105,10 @@ QString Simulator::errorString() const
 
 std::vector<Run> Simulator::runs() const
 {
-    return d->runs;
+    // The device's own once it runs: an erase empties them.
+    if (!d->device || !d->line)
+        return d->runs;
+    return d->read<std::vector<Run>>([](const Device &dev) { return dev.runs(); });
 }
 
 QByteArray Simulator::received() const

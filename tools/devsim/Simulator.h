@@ -34,7 +34,7 @@ public:
 
     QString slavePath() const;
     QString errorString() const;
-    // The runs the device holds, in directory order.
+    // The runs the device holds now, in directory order (none after an erase).
     std::vector<Run> runs() const;
 
     // Every byte the host wrote since start (or clearReceived), in order.

@@ -2,10 +2,12 @@
 // trying Analysis or runtool against by hand. Prints the port to open and
 // serves until interrupted.
 
+#include "EraseModeOptions.h"
 #include "FaultRule.h"
 #include "ReceiverMain.h"
 #include "MonitorModeOptions.h"
 #include "Simulator.h"
+#include "Tk7StreamMain.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,6 +44,8 @@ int main(int argc, char **argv)
 {
     if (devsim::wantsReceiver(argc, argv))
         return devsim::receiverMain(argc, argv);
+    if (devsim::wantsTk7Stream(argc, argv))
+        return devsim::tk7StreamMain(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devsim"));
     QCommandLineParser p;
@@ -51,8 +55,9 @@ int main(int argc, char **argv)
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("runs"), QStringLiteral("Raw run files the device holds, in order."),
                             QStringLiteral("[file...]"));
-    const QCommandLineOption kind("kind", "tk40 (the logger), km60 (the meter) or receiver (the GPS receiver; "
-                                  "--kind receiver --help for its options).", "kind", "tk40");
+    const QCommandLineOption kind("kind", "tk40 (the logger), km60 (the meter), tk7 (the TK7 logger's stream) or "
+                                  "receiver (the GPS receiver); --kind tk7 or receiver with --help for their options.",
+                                  "kind", "tk40");
     const QCommandLineOption pace("pace", "Send at the line rate of 11520 bytes a second.");
     const QCommandLineOption serial("serial", "Serial number, 0 to 65535.", "n", "1234");
     const QCommandLineOption generation("generation", "First byte of the version reply.", "g", "2");
@@ -67,6 +72,7 @@ int main(int argc, char **argv)
     const QCommandLineOption memoryFault("memory-fault",
                                          "KM60: a fault of the set-up memory commands; may be repeated.", "rule");
     p.addOptions({image, memoryFault});
+    const devsim::EraseModeOptions eraseMode = devsim::addEraseModeOptions(p);
     p.process(app);
 
     devsim::Options o;
@@ -107,6 +113,8 @@ int main(int argc, char **argv)
             return fail(error);
         o.memoryFaults.push_back(*rule);
     }
+    if (const QString error = devsim::readEraseModeOptions(p, eraseMode, o.erase); !error.isEmpty())
+        return fail(error);
 
     // The signals are taken here, by this thread, never by the device's.
     sigset_t stopSignals;

@@ -49,10 +49,11 @@ double WidgetTextMetrics::cellPadding() const
     return pixelsToTwipsX(m_widget, 2 * margin + 1);
 }
 
-TableGridModel::TableGridModel(const kv::TableGrid &grid, bool labelsInHeader, QObject *parent)
-    : QAbstractTableModel(parent), m_grid(grid), m_colOffset(labelsInHeader ? 1 : 0)
+TableGridModel::TableGridModel(const kv::TableGrid &grid, bool labelsInHeader, QObject *parent, GridRowZero rowZero)
+    : QAbstractTableModel(parent), m_grid(grid), m_colOffset(labelsInHeader ? 1 : 0),
+      m_rowOffset(rowZero == GridRowZero::Header ? 1 : 0)
 {
-    m_rows = std::max(m_grid.rows() - 1, 0);
+    m_rows = std::max(m_grid.rows() - m_rowOffset, 0);
     m_cols = std::max(m_grid.cols() - m_colOffset, 0);
 }
 
@@ -86,7 +87,7 @@ QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (orientation == Qt::Horizontal) {
         const int c = gridCol(section);
-        return m_grid.contains(0, c) ? QVariant(m_grid.text(0, c)) : QVariant();
+        return m_rowOffset == 1 && m_grid.contains(0, c) ? QVariant(m_grid.text(0, c)) : QVariant();
     }
     const int r = gridRow(section);
     return m_colOffset == 1 && m_grid.contains(r, 0) ? QVariant(m_grid.text(r, 0)) : QVariant();
@@ -99,7 +100,7 @@ Qt::ItemFlags TableGridModel::flags(const QModelIndex &index) const
 
 void TableGridModel::publish()
 {
-    const int rows = std::max(m_grid.rows() - 1, 0), cols = std::max(m_grid.cols() - m_colOffset, 0);
+    const int rows = std::max(m_grid.rows() - m_rowOffset, 0), cols = std::max(m_grid.cols() - m_colOffset, 0);
     if (rows != m_rows || cols != m_cols) {
         beginResetModel();
         m_rows = rows;
@@ -115,9 +116,10 @@ void TableGridModel::publish()
         emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
-TableGridView::TableGridView(kv::TableGrid &grid, bool labelsInHeader, const QFont &font, QWidget *parent)
-    : QTableView(parent), m_grid(grid), m_model(new TableGridModel(grid, labelsInHeader, this)),
-      m_metrics(this, font), m_labelsInHeader(labelsInHeader)
+TableGridView::TableGridView(kv::TableGrid &grid, bool labelsInHeader, const QFont &font, QWidget *parent,
+                             GridRowZero rowZero)
+    : QTableView(parent), m_grid(grid), m_model(new TableGridModel(grid, labelsInHeader, this, rowZero)),
+      m_metrics(this, font), m_labelsInHeader(labelsInHeader), m_headerRow(rowZero == GridRowZero::Header)
 {
     setFont(font);
     horizontalHeader()->setFont(font);
@@ -134,6 +136,7 @@ TableGridView::TableGridView(kv::TableGrid &grid, bool labelsInHeader, const QFo
     verticalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalHeader()->setVisible(labelsInHeader);
+    horizontalHeader()->setVisible(m_headerRow);
     // The headers keep their look whatever the view has selected.
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
@@ -234,7 +237,7 @@ void TableGridView::headerPressed(Qt::Orientation orientation, int section)
     const int lastRow = m_grid.rows() - 1, lastCol = m_grid.cols() - 1;
     if (orientation == Qt::Horizontal) {
         const int c = m_model->gridCol(section);
-        m_grid.Row = 1;
+        m_grid.Row = m_model->gridRow(0);
         m_grid.RowSel = lastRow;
         m_grid.Col = m_grid.ColSel = c;
     } else {
@@ -260,7 +263,7 @@ void TableGridView::keyPressEvent(QKeyEvent *event)
 void TableGridView::applySizes()
 {
     QHeaderView *top = horizontalHeader();
-    if (m_grid.rows() > 0)
+    if (m_headerRow && m_grid.rows() > 0)
         top->setFixedHeight(toPixelsY(m_grid.rowHeight(0)));
     if (m_labelsInHeader && m_grid.cols() > 0)
         verticalHeader()->setFixedWidth(toPixelsX(m_grid.colWidth(0)));
@@ -278,7 +281,7 @@ void TableGridView::showGrid()
     m_model->publish();
     applySizes();
     // The grid's current cell, without moving the selection.
-    const QModelIndex current = m_model->index(m_grid.Row - 1, m_model->viewCol(m_grid.Col));
+    const QModelIndex current = m_model->index(m_model->viewRow(m_grid.Row), m_model->viewCol(m_grid.Col));
     if (current.isValid() && selectionModel())
         selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
 }

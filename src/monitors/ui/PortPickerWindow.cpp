@@ -42,11 +42,13 @@ CommSetup::CommSetup(Prompts &prompts, PortTable ports, SerialTransport &trial, 
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void CommSetup::Form_Load()
+void CommSetup::Form_Load(bool showFirst)
 {
     centreOnScreen(this);
-    show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (showFirst) {
+        show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     m_picker.load(m_trial);
     SelectPort->clear();
     const QStringList entries = m_picker.entries();
@@ -54,6 +56,7 @@ void CommSetup::Form_Load()
     for (int i = 0; i < entries.size(); ++i)
         SelectPort->setItemData(i, m_picker.pathOf(int32_t(kv::TextToNumber(entries[i]))), Qt::ToolTipRole);
     SelectPort->setCurrentIndex(m_picker.selected());
+    show();
 }
 
 void CommSetup::OpenPort_Click()

@@ -25,9 +25,10 @@ public:
     CommSetup(Prompts &prompts, PortTable ports, SerialTransport &trial, PickerRules rules, Connect onConnect,
               QWidget *owner = nullptr);
 
-    // The window's Load: shows itself and lets itself paint, then tries the
-    // ports and fills the list (as the TK40 monitor's picker does).
-    void Form_Load();
+    // The window's Load: tries the ports and fills the list. showFirst: the
+    // picker shows itself and lets itself paint before it tries them (the
+    // TK40 monitor's); otherwise it shows once the list is filled.
+    void Form_Load(bool showFirst = true);
 
     QComboBox *SelectPort = nullptr;
     QPushButton *Cancel = nullptr;
