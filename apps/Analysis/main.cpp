@@ -29,6 +29,7 @@
 #include "runfiles/CarFiles.h"
 #include "runfiles/CsvExports.h"
 #include "runfiles/LoadDataOps.h"
+#include "runfiles/ui/RunManagerWindows.h"
 #include "track/TrackHooks.h"
 #include "track/ui/GraphRequestWindows.h"
 #include "track/ui/TrackWindows.h"
@@ -201,6 +202,7 @@ int main(int argc, char *argv[])
     installTrackMapWindow(ctx, parts);
     addPerformanceTableWindow(parts);
     installSummaryWindows(ctx, parts);
+    addRunManagerWindow(parts);
     // The printer and its settings, kept while the program runs.
     QtPrinterBackend printer;
     installPrinting(parts, printer);

@@ -73,7 +73,3 @@ inline bool isCommandLetter(int32_t size) { return size == 'A' || size == 'O' ||
 // Abort (2 s after it is pressed, even in the middle of a wait), and when it
 // gives up.
 DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view);
-
-// Removes the newest run (NumRuns) from the store: its raw rows, its sample
-// rows and its crossing lists.
-void DeleteNewestRun(AppContext &ctx);

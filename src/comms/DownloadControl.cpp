@@ -5,6 +5,7 @@
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
 #include "core/Notices.h"
+#include "runfiles/DeleteRun.h"
 #include "runfiles/FileOpSupport.h"
 #include "runfiles/SaveDataOps.h"
 
@@ -174,7 +175,7 @@ bool DownloadControl::abortSeen(const DownloadResult &r)
 void DownloadControl::aborted()
 {
     NormOkOnly(m_ctx, kAborted);
-    DeleteNewestRun(m_ctx);
+    DeleteRun(m_ctx, m_ctx.store.NumRuns);
 }
 
 int64_t DownloadControl::shownNumber(int32_t position) const
@@ -283,7 +284,7 @@ AfterDownload DownloadControl::downloadToFiles(const std::vector<int32_t> &posit
             break;
         }
         tellPartial(*r, position, true);
-        DeleteNewestRun(m_ctx);
+        DeleteRun(m_ctx, m_ctx.store.NumRuns);
     }
     return AfterDownload::Close;
 }
