@@ -21,6 +21,7 @@
 #include "graphs/ui/PrintingWindows.h"
 #include "graphs/ui/QtPrinterBackend.h"
 #include "graphs/ui/frmDeleteUserGraph.h"
+#include "graphs/ui/RequestedGraphWindows.h"
 #include "processing/ProcessDriver.h"
 #include "processing/ui/frmAnalysisOptions.h"
 #include "processing/ui/frmCarOptions.h"
@@ -33,6 +34,7 @@
 #include "runfiles/LoadDataOps.h"
 #include "runfiles/ui/RunManagerWindows.h"
 #include "track/TrackHooks.h"
+#include "track/ui/GraphRequestWindows.h"
 #include "track/ui/TrackWindows.h"
 #include "trackview/ui/TrackMapWindows.h"
 
@@ -162,7 +164,12 @@ int main(int argc, char *argv[])
     installAnalysisFileHooks(ctx);
     installProcessingHooks(ctx);
     installTrackHooks(ctx);
-    installTrackWindowHooks(ctx);
+    // Graphs and track-map highlights asked for from the measurement and lap
+    // tables: their windows and their two questions.
+    RequestedGraphWindows requestedWindows(ctx);
+    GraphRequestDialogs requestDialogs(ctx);
+    graphs::GraphRequests graphRequests(ctx, requestedWindows, requestDialogs);
+    installTrackWindowHooks(ctx, &graphRequests);
     installPerformanceTableHooks(ctx);
 
     // The one serial port of the program, open only while a device action runs.
@@ -199,7 +206,7 @@ int main(int argc, char *argv[])
         return new frmLocalKM60CarOptions(link, owner);
     };
 
-    addTrackWindows(parts);
+    addTrackWindows(parts, &graphRequests);
     installGraphWindows(ctx, parts);
     installUserGraphs(ctx, parts);
     installTrackMapWindow(ctx, parts);

@@ -50,6 +50,13 @@ public:
     // The external serial conversion component (built in, no channels unless
     // configured in code).
     const SerialConversionFactory *serialConversion = &m_builtInSerial;
+    // The channels last chosen for graphs asked for from the measurement and
+    // lap tables: the X channel of section graphs, and the X and Y channels
+    // of lap and sector graphs. Empty until first chosen; kept for the
+    // session only.
+    QString DefaultXAxisVariable;
+    QString SectorGraphXVariable;
+    QString SectorGraphYVariable;
 
     Prompts &prompts() const { return *m_services.prompts; }
     ProgressDisplay &progress() const { return *m_services.progress; }

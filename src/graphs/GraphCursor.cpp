@@ -150,6 +150,26 @@ void GraphCursor::printYLabel(const Place &p, int32_t k, float value, uint32_t c
 }
 
 // ---------------------------------------------------------------------------
+// Zoom buttons
+
+void GraphCursor::ZoomBtn_Click(int16_t Index)
+{
+    trapErrors(m_ctx, "ZoomBtn_Click", [&] {
+        switch (Index) {
+        case 0: m_graph.GoBackZoomLevel(); break;
+        case 1:
+            DragZoomArmed = true;
+            if (crossPointer)
+                crossPointer(true);
+            break;
+        case 2: m_graph.ZoomOut(); break;
+        case 3: m_graph.ResetAllAxis(); break;
+        default: break;
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
 // Mouse
 
 void GraphCursor::GraphBox_MouseDown(int16_t button, int16_t shift, float x, float y)
@@ -208,9 +228,13 @@ void GraphCursor::GraphBox_MouseUp(int16_t button, int16_t, float x, float y)
         DragEndX = x;
         DragEndY = y;
         if (DragZoomArmed) {
-            // The rubber band goes; zooming to it is the zoom's own work.
+            // The rubber band goes and the view zooms to it.
             DragZoomArmed = false;
+            if (crossPointer)
+                crossPointer(false);
             DrawBox(m_view.graphBox(), DragStartX, DragStartY, DragEndX, DragEndY);
+            m_graph.RecordZoomLevels();
+            m_graph.AutoSetMinsMaxs(DragStartX, DragStartY, DragEndX, DragEndY);
         }
         if (ReadOutActive) {
             ReadOutActive = false;

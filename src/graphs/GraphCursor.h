@@ -58,6 +58,15 @@ public:
     float DragStartX = 0, DragStartY = 0;
     float DragEndX = 0, DragEndY = 0;
 
+    // Sets the mouse pointer over the plot: the cross while the drag zoom is
+    // armed, the default otherwise (nothing set: the pointer stays).
+    std::function<void(bool cross)> crossPointer;
+
+    // The zoom buttons of the tool bar: 0 back to the previous view, 1 arms
+    // the drag zoom (the next left press on the plot starts its rectangle,
+    // the release zooms to it), 2 zoom out, 3 every axis from the data.
+    void ZoomBtn_Click(int16_t Index);
+
     // Mouse events of the plot in its twips; button is a mask while moving.
     void GraphBox_MouseDown(int16_t button, int16_t shift, float x, float y);
     void GraphBox_MouseMove(int16_t button, int16_t shift, float x, float y);

@@ -50,6 +50,13 @@ struct ZoomHistory {
 // The window's side of the logic: its plot surface and its controls.
 using GraphXYView = ChartView;
 
+// A limit as zoom and pan write it into its box: plain decimal (never the
+// exponent form, which the box's reading takes for other digits), the
+// shortest text that shows 7 significant digits of a single or 15 of a
+// double, in the user's decimal separator.
+QString limitText(float value);
+QString limitText(double value);
+
 // The logic of an XY graph window (frmGraphXY): any number may be open, each
 // in its slot of the window registry's graph list, plotting up to five
 // series, each one Y channel against one X channel of one run on its own
@@ -86,6 +93,28 @@ public:
     void Form_Unload(const ManagedWindow *window);
     // Drops the zoom history.
     void ClearZoomLevels();
+
+    // Zoom and pan. Each changes the view by writing the typed X and Y limits
+    // of the Setup tab (and ticking or clearing their boxes) and regenerates.
+    //
+    // Saves the current axes of all five series as the newest view (the
+    // oldest goes when 20 are kept).
+    void RecordZoomLevels();
+    // Back to the newest saved view, which leaves the history; with none
+    // saved only the regeneration.
+    void GoBackZoomLevel();
+    // Each end of every axis 20 % of its span further out.
+    void ZoomOut();
+    // Every limit from the data again.
+    void ResetAllAxis();
+    // 0 left, 1 up, 2 down, 3 right: the axis moves by a tenth of its span.
+    // Every index saves the view first; an unknown one does nothing else.
+    void PanBtn_Click(int16_t Index);
+    // Zooms every checked series to the rectangle dragged from (x1, y1) to
+    // (x2, y2) on the plot surface (twips; it may reach into the margins).
+    // A rectangle narrower than 0.0001 in X or Y of any checked series (a
+    // click) changes nothing.
+    void AutoSetMinsMaxs(float x1, float y1, float x2, float y2);
     // A key pressed on the plot: Ctrl+C (kCtrlC) puts the plotted points on
     // the clipboard through toClipboard (graphDataText, the user's decimal
     // separator) under the please-wait window; every other key does nothing.

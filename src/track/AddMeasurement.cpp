@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
+#include "track/GraphRequestDialogs.h"
 #include "track/RegenMeasurementsTable.h"
 
 namespace track {
@@ -10,14 +11,7 @@ AddMeasurementForm::AddMeasurementForm(AppContext &ctx, int32_t column) : m_ctx(
 
 QStringList AddMeasurementForm::kinds() const { return measurementKinds(); }
 
-QStringList AddMeasurementForm::channels() const
-{
-    QStringList names;
-    for (int c = 1; c < ch::Count; ++c)
-        if (m_ctx.vars.active(c))
-            names << m_ctx.vars.entry(c).Name;
-    return names;
-}
+QStringList AddMeasurementForm::channels() const { return activeChannelNames(m_ctx); }
 
 QStringList AddMeasurementForm::markers() const
 {

@@ -91,6 +91,7 @@ public:
     void run(int32_t first, int32_t last)
     {
         layOutRows();
+        const auto highlighted = m_s.HighlightedSections;
         for (int32_t i = 1; i <= 5; ++i)
             m_s.HighlightedSections[size_t(i)].Active = false;
         if (requesting())
@@ -113,6 +114,8 @@ public:
         for (int32_t i = first; i <= last; ++i)
             writeValues(i);
 
+        if (requesting() && m_requester->requestCancelled())
+            m_s.HighlightedSections = highlighted;
         if (requesting() && (m_lastResult == 1 || m_lastResult == 2))
             m_requester->showRequestedWindow(m_lastResult);
         m_ctx.events().yield();

@@ -60,6 +60,9 @@ public:
     // After the last cell: shows the window the request filled (the last
     // result says which kind).
     virtual void showRequestedWindow(int32_t lastResult) = 0;
+    // The user cancelled the request (closed its question without OK): the
+    // table leaves the highlighted stretches as they were before it.
+    virtual bool requestCancelled() const { return false; }
 };
 
 // The numbers behind a rebuilt table's texts: each lap label's lap and each

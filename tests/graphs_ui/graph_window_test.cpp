@@ -1,5 +1,6 @@
 #include "GraphWindowsFixture.h"
 #include "common/drawing/ui/PictureBox.h"
+#include "core/ui/ScreenTwips.h"
 #include "core/ui/frmMain.h"
 #include "graphs/ui/GraphWindows.h"
 #include "graphs/ui/frmGraphXY.h"
@@ -17,6 +18,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QTabBar>
 
@@ -167,4 +171,69 @@ TEST_F(GraphWindowTest, AnAnalysisFileReopensItsGraphs)
     EXPECT_EQ(back.Series[0], v.Series[0]);
     EXPECT_NEAR(back.Placement.Width, 9000, 30);
     EXPECT_NEAR(back.Placement.Left, 300, 30);
+}
+
+// The tool bar's picture buttons: zoom out and pan through them, and the
+// drag zoom armed by its button and drawn with the mouse on the plot, the
+// pointer a cross meanwhile; the Setup tab shows the limits they write.
+TEST_F(GraphWindowTest, TheToolBarZoomsAndPans)
+{
+    main->click("mnuGraphXYplot");
+    frmGraphXY *g = graphs().at(0);
+    const char *zoomTips[] = {"Go Back To Previous View", "Zoom In On A Dragged Window", "Zoom Out By 20%",
+                              "Reset All Axis"};
+    const char *panTips[] = {"Pan Graph To The Left", "Pan Graph Up", "Pan Graph Down", "Pan Graph To The Right"};
+    const int side = twipsToPixelsX(g, 320);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g->ZoomBtn[size_t(i)]->toolTip(), zoomTips[i]);
+        EXPECT_EQ(g->PanBtn[size_t(i)]->toolTip(), panTips[i]);
+        EXPECT_FALSE(g->ZoomBtn[size_t(i)]->icon().isNull());
+        EXPECT_EQ(g->ZoomBtn[size_t(i)]->x(), i * side);
+        EXPECT_EQ(g->PanBtn[size_t(i)]->x(), (4 + i) * side);
+    }
+    EXPECT_NEAR(g->ToolBarFrame->geometry().right() + 1, g->width(), 1) << "right-aligned";
+
+    graphs::SeriesSettings &s = g->graph().settings.Series[0];
+    s.SelYAxis.setOnly("Speed [kph]");
+    s.ActivateYAxis = true;
+    s.MinXAxis = "0";
+    s.MaxXAxis = "10";
+    s.MinYAxis = "0";
+    s.MaxYAxis = "50";
+    s.AutoMinX = s.AutoMaxX = s.AutoMinY = s.AutoMaxY = true;
+    g->refresh();
+
+    g->ZoomBtn[2]->click();
+    EXPECT_EQ(g->MinXAxis[0]->text(), "-2");
+    EXPECT_EQ(g->MaxYAxis[0]->text(), "60");
+    g->PanBtn[3]->click();
+    EXPECT_EQ(g->MinXAxis[0]->text(), "-0.6");
+    g->ZoomBtn[0]->click();
+    g->ZoomBtn[0]->click();
+    EXPECT_EQ(g->MinXAxis[0]->text(), "0");
+    EXPECT_EQ(g->MaxYAxis[0]->text(), "50");
+
+    // A drag over the middle half of the plot, through mouse events on it.
+    g->ZoomBtn[1]->click();
+    EXPECT_EQ(g->GraphBox->cursor().shape(), Qt::CrossCursor);
+    const draw::DrawSurface &box = g->GraphBox->surface();
+    const float left = 650, right = 0.95f * box.ScaleWidth, top = 0.05f * box.ScaleHeight, bottom = box.ScaleHeight - 500;
+    const auto pixel = [&](float fx, float fy) {
+        return QPointF((left + fx * (right - left)) * g->GraphBox->width() / box.ScaleWidth,
+                       (bottom - fy * (bottom - top)) * g->GraphBox->height() / box.ScaleHeight);
+    };
+    const QPointingDevice mouse(QStringLiteral("test mouse"), 2, QInputDevice::DeviceType::Mouse,
+                                QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, g->GraphBox->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier, &mouse);
+        QApplication::sendEvent(g->GraphBox, &e);
+    };
+    send(QEvent::MouseButtonPress, pixel(0.25f, 0.75f), Qt::LeftButton);
+    send(QEvent::MouseMove, pixel(0.5f, 0.5f), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, pixel(0.75f, 0.25f), Qt::NoButton);
+    EXPECT_NE(g->GraphBox->cursor().shape(), Qt::CrossCursor);
+    EXPECT_NEAR(g->MinXAxis[0]->text().toDouble(), 2.5, 0.05);
+    EXPECT_NEAR(g->MaxXAxis[0]->text().toDouble(), 7.5, 0.05);
+    EXPECT_NEAR(g->MinYAxis[0]->text().toDouble(), 12.5, 0.2);
+    EXPECT_NEAR(g->graph().AxisSettings[0].YMax, 37.5, 0.2);
 }

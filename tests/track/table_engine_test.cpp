@@ -223,6 +223,32 @@ TEST(RegenerateTable, MarkedCellsGoToTheRequester)
     EXPECT_TRUE(fake.cells.back().HighlightMode);
 }
 
+// A request the user cancelled leaves the highlighted stretches as they
+// were before the rebuild, and shows no window.
+TEST(RegenerateTable, ACancelledRequestKeepsTheHighlights)
+{
+    struct Cancelling : FakeRequester {
+        bool requestCancelled() const override { return !cells.empty(); }
+        int32_t RequestGraph(const CellRequest &cell) override { return cells.push_back(cell), 0; }
+    } fake;
+    Table t({5000});
+    setCrossings(t.ctx, 1, "#L", {{100, 1100, 2100}});
+    t.ctx.store.HighlightedSections[2] = {true, 1, 5, 50};
+    const auto highlights = t.ctx.store.HighlightedSections;
+    t.grid.setCols(101);
+    t.grid.setRows(4);
+    t.grid.paintMarked(2, 0);
+    RegenerateTable(t.ctx, t.grid, true, false, 90, 100, true, &fake);
+    EXPECT_EQ(fake.cells.size(), 1u);
+    EXPECT_EQ(t.ctx.store.HighlightedSections, highlights);
+    EXPECT_TRUE(fake.shown.empty());
+
+    fake.cells.clear(); // not cancelled: the rebuild clears them as always
+    t.grid.paintUnmarked(2, 0);
+    RegenerateTable(t.ctx, t.grid, true, false, 90, 100, true, &fake);
+    EXPECT_FALSE(t.ctx.store.HighlightedSections[2].Active);
+}
+
 // A value that cannot be written as a number (a channel holding infinity or
 // NaN) leaves its own cell empty; every other cell is built, in both layouts.
 TEST(RegenerateTable, NonFiniteValueLeavesOnlyItsCellEmpty)

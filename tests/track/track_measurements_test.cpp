@@ -142,6 +142,30 @@ TEST(TrackMeasurements, HighlightWithoutMarksStillClearsTheHighlights)
     EXPECT_FALSE(w.ctx.store.HighlightedSections[3].Active);
 }
 
+// The open track map draws again after a highlight rebuild and after the
+// marks are cleared, reached through the window registry.
+TEST(TrackMeasurements, TheTrackMapRedrawsAfterHighlightsAndClearedMarks)
+{
+    struct Map : ManagedWindow {
+        int redrawn = 0;
+        void refresh() override { ++redrawn; }
+        void closeWindow() override {}
+    } map;
+    Window w;
+    CountingRequester requester;
+    TrackMeasurements logic(w.ctx, w.view, w.grid, &requester);
+    w.def(1, "Average of");
+    logic.Form_Load();
+    w.ctx.windows.registerWindow("frmTrackMap", &map);
+    w.select({{1, 2, 1}, {2, 3, 1}});
+    logic.HighLightOnMap_Click();
+    EXPECT_EQ(requester.cells, 2);
+    EXPECT_EQ(map.redrawn, 1);
+    logic.ClearSelections_Click();
+    EXPECT_EQ(map.redrawn, 2);
+    w.ctx.windows.unregisterWindow("frmTrackMap", &map);
+}
+
 TEST(TrackMeasurements, ClearAsksAndEmptiesTheMeasurementsOnly)
 {
     Window w;

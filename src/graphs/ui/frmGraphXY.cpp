@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/ui/ScreenTwips.h"
+#include "graphs/ui/GraphToolBarArtwork.h"
 #include "runfiles/ViewBlocks.h"
 
 #include <QCheckBox>
@@ -47,23 +48,26 @@ frmGraphXY::frmGraphXY(AppContext &ctx, int32_t slot, QWidget *parent) : QWidget
     for (int32_t tab : {graphs::TabGraph, graphs::TabSetup, graphs::TabOptions})
         GraphTab->addTab(graphs::graphTabCaption(tab));
     GraphTab->setDrawBase(true);
+    // The tabs keep their own width, leaving the top right corner to the
+    // zoom and pan buttons.
+    GraphTab->setExpanding(false);
 
     GraphBox = new PictureBox(this);
     GraphBox->setObjectName(QStringLiteral("GraphBox"));
     GraphBox->setFocusPolicy(Qt::ClickFocus);
 
-    // The zoom and pan buttons go here.
-    ToolBarFrame = new QFrame(this);
-    ToolBarFrame->setObjectName(QStringLiteral("ToolBarFrame"));
-    ToolBarFrame->setLayout(new QHBoxLayout);
-    ToolBarFrame->layout()->setContentsMargins(0, 0, 0, 0);
-    ToolBarFrame->layout()->setSpacing(0);
-
+    buildToolBar();
     buildSetupTab();
     buildOptionsTab();
 
     m_graph = std::make_unique<graphs::GraphXY>(ctx, slot, *this);
     m_cursor = std::make_unique<graphs::GraphCursor>(*m_graph, *this, [this](bool on) { GraphBox->setAutoRedraw(on); });
+    m_cursor->crossPointer = [this](bool cross) {
+        if (cross)
+            GraphBox->setCursor(Qt::CrossCursor);
+        else
+            GraphBox->unsetCursor();
+    };
     showState();
     connectGraphBoxMouse();
 
@@ -100,6 +104,50 @@ void frmGraphXY::UpDateGraphAni(int32_t sample, int32_t run, int32_t slot, int32
 {
     if (!m_unloaded)
         m_cursor->UpDateGraphAni(sample, run, slot, mode);
+}
+
+void frmGraphXY::buildToolBar()
+{
+    // Eight picture buttons of 320 twips from left to right: the four zoom
+    // buttons, then the four pan buttons.
+    ToolBarFrame = new QFrame(this);
+    ToolBarFrame->setObjectName(QStringLiteral("ToolBarFrame"));
+    auto *row = new QHBoxLayout(ToolBarFrame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const QSize side(twipsToPixelsX(this, 320), twipsToPixelsY(this, 320));
+    const auto button = [&](const char *name, int index, const char *tip) {
+        auto *b = new QToolButton(ToolBarFrame);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setProperty("index", index);
+        b->setToolTip(QString::fromLatin1(tip));
+        b->setIcon(graphToolBarIcon(QString::fromLatin1(name), index));
+        b->setIconSize(side - QSize(4, 4));
+        b->setFixedSize(side);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(b);
+        return b;
+    };
+    const char *zoomTips[] = {"Go Back To Previous View", "Zoom In On A Dragged Window", "Zoom Out By 20%",
+                              "Reset All Axis"};
+    const char *panTips[] = {"Pan Graph To The Left", "Pan Graph Up", "Pan Graph Down", "Pan Graph To The Right"};
+    for (int i = 0; i < 4; ++i) {
+        ZoomBtn[size_t(i)] = button("ZoomBtn", i, zoomTips[i]);
+        connect(ZoomBtn[size_t(i)], &QToolButton::clicked, this, [this, i] {
+            if (!m_unloaded)
+                m_cursor->ZoomBtn_Click(int16_t(i));
+            showState();
+        });
+    }
+    for (int i = 0; i < 4; ++i) {
+        PanBtn[size_t(i)] = button("PanBtn", i, panTips[i]);
+        connect(PanBtn[size_t(i)], &QToolButton::clicked, this, [this, i] {
+            if (!m_unloaded)
+                m_graph->PanBtn_Click(int16_t(i));
+            showState();
+        });
+    }
 }
 
 void frmGraphXY::buildSetupTab()

@@ -68,6 +68,8 @@ public:
     QTabBar *GraphTab = nullptr;
     PictureBox *GraphBox = nullptr;
     QFrame *ToolBarFrame = nullptr;
+    std::array<QToolButton *, 4> ZoomBtn{};
+    std::array<QToolButton *, 4> PanBtn{};
     QScrollArea *SetupFrame = nullptr;
     QScrollArea *OptionsFrame = nullptr;
     std::array<QCheckBox *, graphs::kSeries> ActivateYAxis{};
@@ -96,6 +98,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildToolBar();
     void buildSetupTab();
     void connectGraphBoxMouse();
     void buildOptionsTab();
