@@ -47,19 +47,11 @@ struct Fresh {
     Fresh(const synth::Scenario &sc, const QString &folder) : bench(folder, Family::TK7)
     {
         activateTrackChannels(ctx);
-        for (int k = 0; k < kRuns; ++k) {
-            const int32_t r = addScenarioRun(ctx, sc);
-            const int32_t b = ctx.store.run(r).RunStart;
-            for (int32_t j = 0; j < sc.rows; ++j) {
-                col(ctx, ch::PositionX)[b + j] = sc.x[j];
-                col(ctx, ch::PositionY)[b + j] = sc.y[j];
-            }
-        }
-        const synth::Lap &lap = sc.laps.at(1);
-        auto rowAt = [&](double fraction) { return 1 + int32_t((lap.start + fraction * (lap.end - lap.start)) * 100); };
-        track::PlaceTrackMarkerAtSample(ctx, 1, rowAt(0), 15, QStringLiteral("#Lap"));
+        for (int k = 0; k < kRuns; ++k)
+            addTruePathRun(ctx, sc);
+        track::PlaceTrackMarkerAtSample(ctx, 1, rowInFirstTimedLap(sc, 0), 15, QStringLiteral("#Lap"));
         for (int s = 1; s <= 3; ++s)
-            track::PlaceTrackMarkerAtSample(ctx, 1 + s, rowAt(s / 4.0), 15, QStringLiteral("S%1").arg(s));
+            track::PlaceTrackMarkerAtSample(ctx, 1 + s, rowInFirstTimedLap(sc, s / 4.0), 15, QStringLiteral("S%1").arg(s));
         CheckAllTrackMarkers(ctx);
         int i = 1;
         for (const Measurement &m : kMeasurements)

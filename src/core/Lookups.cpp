@@ -26,25 +26,60 @@ int32_t FindIndexFromDistance(const AppContext &ctx, float d, int32_t i, int32_t
         const RunRecord &run = ctx.store.run(r);
         const SampleMatrix &m = ctx.store.RunData;
         const int32_t col = ctx.vars.column(ch::DistanceKm);
-        auto D = [&](int32_t k) { return m.at(k, col); };
-        if (D(i) > d)
-            i = run.RunStart;
-        int32_t s = 32768;
-        while (s > run.Length / 4 && s > 1)
-            s /= 2;
-        for (;;) {
-            result = i;
-            if (D(i) >= d)
-                return;
-            if (i + s >= run.RunEnd || s <= 1)
-                return;
-            while (D(i) < d && i + s < run.RunEnd)
-                i += s;
-            i -= s;
-            s = static_cast<int32_t>(s / 2.0 + 0.5);
-        }
+        // Every row the search reads lies from the start row, or the run's
+        // first row, up to the run's last.
+        for (int32_t row : {i, run.RunStart, run.RunEnd})
+            (void)m.at(row, col);
+        result = indexFromDistance(m.column(col), run, d, i);
     });
     return result;
+}
+
+DistanceWalk::DistanceWalk(const float *D, const RunRecord &run, int32_t startRow)
+    : m_D(D), m_run(run), m_start(startRow), m_reached(startRow)
+{
+    // A run too short for a stride of 2 is searched (the search answers
+    // with the start row).
+    m_rising = run.Length / 4 >= 2;
+    for (int32_t k = std::max(run.RunStart, startRow) + 1; k <= run.RunEnd && m_rising; ++k)
+        m_rising = D[k] >= D[k - 1];
+}
+
+// Where the distance never falls, the search's strides (powers of two down
+// to 2) end on the last row of the even offsets from the start row whose
+// distance is short of d, as long as its steps never meet the run's end.
+// The walk keeps that row and moves it forward as d grows.
+int32_t DistanceWalk::find(float d)
+{
+    const float *D = m_D;
+    if (!m_rising || !(D[m_start] < d))
+        return indexFromDistance(D, m_run, d, m_start);
+    if (d < m_last)
+        m_reached = m_start;
+    m_last = d;
+    while (m_reached + 2 <= m_run.RunEnd && D[m_reached + 2] < d)
+        m_reached += 2;
+    return m_reached;
+}
+
+// Strides of 32768, 16384, ... rows (none above a quarter of the run),
+// stepping forward while the distance is short of d and stepping back one
+// stride before the next, halved, stride.
+int32_t indexFromDistance(const float *D, const RunRecord &run, float d, int32_t i)
+{
+    if (D[i] > d)
+        i = run.RunStart;
+    int32_t s = 32768;
+    while (s > run.Length / 4 && s > 1)
+        s /= 2;
+    for (;;) {
+        if (D[i] >= d || i + s >= run.RunEnd || s <= 1)
+            return i;
+        while (D[i] < d && i + s < run.RunEnd)
+            i += s;
+        i -= s;
+        s = static_cast<int32_t>(s / 2.0 + 0.5);
+    }
 }
 
 int32_t FindTrackMarkerIndex(const AppContext &ctx, const QString &name)
@@ -80,11 +115,8 @@ void DeleteVariableData(AppContext &ctx, int32_t first, int32_t last, int32_t ch
     trapErrors(ctx, "DeleteVariableData", [&] {
         if (!(ctx.vars.active(channel) || channel == ch::NoData))
             return;
-        SampleMatrix &m = ctx.store.RunData;
-        if (!clampRows(m, first, last))
-            return;
-        float *col = m.column(ctx.vars.column(channel));
-        std::fill(col + first, col + last + 1, 0.0f);
+        // Rows known to be zero as their memory came are not written again.
+        ctx.store.RunData.zeroRows(ctx.vars.column(channel), first, last);
     });
 }
 

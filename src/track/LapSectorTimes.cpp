@@ -21,6 +21,18 @@ const QString kTop = QStringLiteral("LapSectorTimesTop");
 const QString kWidth = QStringLiteral("LapSectorTimesWidth");
 const QString kHeight = QStringLiteral("LapSectorTimesHeight");
 
+// The table rebuilt into an emptied grid of the window's shape.
+void rebuildLapTable(AppContext &ctx, TableGrid &grid, TableValues *values)
+{
+    grid.setCols(kGridColumns);
+    if (grid.rows() < 1)
+        grid.setRows(1);
+    grid.setRowHeight(0, kHeaderHeight);
+    grid.clear();
+    RegenerateTable(ctx, grid, false, false, LapSectorTimes::kFirstSector, LapSectorTimes::kLastSector, true,
+                    nullptr, values);
+}
+
 } // namespace
 
 LapSectorTimes::LapSectorTimes(AppContext &ctx, TableGrid &grid, GraphRequester *requester)
@@ -32,12 +44,7 @@ LapSectorTimes::LapSectorTimes(AppContext &ctx, TableGrid &grid, GraphRequester 
 void LapSectorTimes::Update_Table()
 {
     trapErrors(m_ctx, "Update_Table", [&] {
-        m_grid.setCols(kGridColumns);
-        if (m_grid.rows() < 1)
-            m_grid.setRows(1);
-        m_grid.setRowHeight(0, kHeaderHeight);
-        m_grid.clear();
-        RegenerateTable(m_ctx, m_grid, false, false, kFirstSector, kLastSector, true);
+        rebuildLapTable(m_ctx, m_grid, nullptr);
         dropSelections(SelectedCells, [&](int32_t r, int32_t c) {
             return !m_grid.contains(r, c) || m_grid.text(r, c).isEmpty();
         });
@@ -76,6 +83,37 @@ void LapSectorTimes::CmdGenerateGraph_Click()
     });
 }
 
+LapTimesTable lapSectorTimesValues(AppContext &ctx)
+{
+    LapTimesTable table;
+    trapErrors(ctx, "lapSectorTimesValues", [&] {
+        TableGrid grid;
+        TableValues values;
+        rebuildLapTable(ctx, grid, &values);
+        const int32_t last = lastShownSector(ctx.store.MeasurementDefs);
+        for (int32_t c = LapSectorTimes::kFirstSector; c <= last; ++c)
+            table.sectorNames.push_back(grid.text(0, c));
+        for (const TableValues::Lap &lap : values.laps) {
+            LapTimesRow row{lap.run, lap.lap, lap.firstRow, lap.lastRow, lap.seconds, {}};
+            for (int32_t c = LapSectorTimes::kFirstSector; c <= last; ++c) {
+                const auto cell = values.cells.find({lap.row, c});
+                row.sectors.push_back(cell == values.cells.end() ? std::nullopt : std::optional<float>(cell->second));
+            }
+            table.laps.push_back(std::move(row));
+        }
+    });
+    return table;
+}
+
+int32_t lastShownSector(const std::array<MeasurementDef, 101> &defs)
+{
+    int32_t last = LapSectorTimes::kFirstSector;
+    for (int32_t i = LapSectorTimes::kFirstSector; i <= LapSectorTimes::kLastSector; ++i)
+        if (!defs[size_t(i)].Kind.isEmpty())
+            last = i;
+    return last;
+}
+
 TwipsRect readLapSectorTimesPlace(AppContext &ctx)
 {
     const QString &file = ctx.paths.AnalysisCfgPath;
@@ -97,10 +135,7 @@ LapWindowLayout layOutLapSectorTimes(const TableGrid &grid, const std::array<Mea
 {
     LapWindowLayout out;
     out.gridWidth = size.innerWidth;
-    int32_t last = LapSectorTimes::kFirstSector;
-    for (int32_t i = LapSectorTimes::kFirstSector; i <= LapSectorTimes::kLastSector; ++i)
-        if (!defs[size_t(i)].Kind.isEmpty())
-            last = i;
+    const int32_t last = lastShownSector(defs);
 
     double rows = 0;
     for (int32_t r = 0; r < grid.rows(); ++r)

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 class AppContext;
 
@@ -42,6 +44,27 @@ private:
     TableGrid &m_grid;
     GraphRequester *m_requester;
 };
+
+// The lap rows of the lap and sector times table with the numbers behind
+// their cells: each lap's run, its number as its label shows it, the lap
+// marker's crossings that open and close it, its time, and the time of each
+// sector column the window shows (none where the table shows none).
+struct LapTimesRow {
+    int32_t run = 0;
+    int32_t lap = 0;
+    int32_t firstRow = 0, lastRow = 0;
+    float seconds = 0;
+    std::vector<std::optional<float>> sectors;
+};
+struct LapTimesTable {
+    std::vector<QString> sectorNames; // the sector columns' headers
+    std::vector<LapTimesRow> laps;
+};
+LapTimesTable lapSectorTimesValues(AppContext &ctx);
+
+// The last sector column the window shows: the highest definition 90 to 100
+// that has a name, 90 when none has.
+int32_t lastShownSector(const std::array<MeasurementDef, 101> &defs);
 
 // The window's place in twips as the keys LapSectorTimesLeft, ...Top,
 // ...Width and ...Height keep it (0 where a key is missing).

@@ -81,9 +81,10 @@ QString lapDuration(float seconds)
 
 class Engine {
 public:
-    Engine(AppContext &ctx, TableGrid &grid, bool graph, bool highlight, bool lapTable, GraphRequester *requester)
+    Engine(AppContext &ctx, TableGrid &grid, bool graph, bool highlight, bool lapTable, GraphRequester *requester,
+           TableValues *values)
         : m_ctx(ctx), m_s(ctx.store), m_grid(grid), m_graph(graph), m_highlight(highlight), m_lapTable(lapTable),
-          m_requester(requester), m_time(ctx.store.RunData.column(ctx.vars.column(ch::Time)))
+          m_requester(requester), m_values(values), m_time(ctx.store.RunData.column(ctx.vars.column(ch::Time)))
     {
     }
 
@@ -172,6 +173,8 @@ private:
                 if (k == fastest)
                     label += QStringLiteral(" (f)");
                 m_grid.setText(row, 0, label);
+                if (m_values)
+                    m_values->laps.push_back({row, r, k - 1, L(k - 1), L(k), T(L(k)) - T(L(k - 1))});
                 MeasurementDef &scratch = m_s.MeasurementDefs[0];
                 scratch = MeasurementDef{QString(), timeName, lapName, lapName};
                 request(row, 0, L(k - 1), L(k), kCompleteLaps, timeName, 0, k - 1, r);
@@ -263,15 +266,22 @@ private:
             if (start < L(j) || start >= L(j + 1))
                 continue;
             if (valueOf) {
-                m_grid.setText(row, i, cellText(x[start]));
+                setValue(row, i, x[start]);
                 continue;
             }
             const int32_t end = stretchEnd(E, start);
             if (!(start < end && end <= L(L.count)))
                 continue;
-            m_grid.setText(row, i, cellText(CalcRunStat(m_ctx, start, end, d.Kind, column)));
+            setValue(row, i, CalcRunStat(m_ctx, start, end, d.Kind, column));
             request(row, i, start, end, d.Kind, d.Variable, i, p, r);
         }
+    }
+
+    void setValue(int32_t row, int32_t col, float value)
+    {
+        m_grid.setText(row, col, cellText(value));
+        if (m_values && std::isfinite(value))
+            m_values->cells[{row, col}] = value;
     }
 
     // One row per crossing p of the start marker, from the run's first row.
@@ -281,7 +291,7 @@ private:
         const int32_t base = m_offset[size_t(r - 1)];
         if (d.Kind == kValueOf) {
             for (int32_t p = 1; p <= S.count; ++p)
-                m_grid.setText(base + p - 1, i, cellText(x[S(p)]));
+                setValue(base + p - 1, i, x[S(p)]);
             return;
         }
         if (S.count < 1 || E.count < 1)
@@ -292,7 +302,7 @@ private:
             if (start >= end)
                 continue;
             const int32_t row = base + p - 1;
-            m_grid.setText(row, i, cellText(CalcRunStat(m_ctx, start, end, d.Kind, column)));
+            setValue(row, i, CalcRunStat(m_ctx, start, end, d.Kind, column));
             request(row, i, start, end, d.Kind, d.Variable, i, p, r);
         }
     }
@@ -318,6 +328,7 @@ private:
     TableGrid &m_grid;
     const bool m_graph, m_highlight, m_lapTable;
     GraphRequester *m_requester;
+    TableValues *m_values;
     const float *m_time;
     std::vector<int32_t> m_offset; // crossing layout: offset(r)
     std::vector<int32_t> m_runRow; // lap layout: run r's name row
@@ -330,7 +341,7 @@ private:
 } // namespace
 
 void RegenerateTable(AppContext &ctx, TableGrid &grid, bool graphRequest, bool highlightRequest, int32_t first,
-                     int32_t last, bool lapTable, GraphRequester *requester)
+                     int32_t last, bool lapTable, GraphRequester *requester, TableValues *values)
 {
     trapErrors(ctx, "RegenerateTable", [&] {
         ShowPleaseWait(ctx, QStringLiteral("Re-Calculating Table"));
@@ -340,7 +351,7 @@ void RegenerateTable(AppContext &ctx, TableGrid &grid, bool graphRequest, bool h
         } hide{ctx};
         first = std::max(first, 0);
         last = std::min({last, grid.cols() - 1, 100});
-        Engine(ctx, grid, graphRequest, highlightRequest, lapTable, requester).run(first, last);
+        Engine(ctx, grid, graphRequest, highlightRequest, lapTable, requester, values).run(first, last);
     });
 }
 

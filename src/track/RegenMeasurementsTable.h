@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
 class AppContext;
 
@@ -59,6 +62,21 @@ public:
     virtual void showRequestedWindow(int32_t lastResult) = 0;
 };
 
+// The numbers behind a rebuilt table's texts: each lap label's lap and each
+// value cell's statistic (a value that is not finite leaves its cell empty
+// and is not kept), for what wants the values rather than their texts.
+struct TableValues {
+    struct Lap {
+        int32_t row = 0;                  // the label's grid row
+        int32_t run = 0;
+        int32_t lap = 0;                  // as the label numbers it
+        int32_t firstRow = 0, lastRow = 0; // the lap marker's crossings around it
+        float seconds = 0;
+    };
+    std::vector<Lap> laps;
+    std::map<std::pair<int32_t, int32_t>, float> cells; // (row, column)
+};
+
 // Cells handed to one request at most.
 constexpr int32_t kMaxRequestedCells = 5;
 
@@ -70,7 +88,8 @@ constexpr int32_t kMaxRequestedCells = 5;
 // without one, one row per crossing of each definition's start marker. In
 // graph or highlight mode every marked cell with a stretch (at most five)
 // goes to the requester; without a requester none does.
+// values, when given, receives the numbers behind the texts.
 void RegenerateTable(AppContext &ctx, TableGrid &grid, bool graphRequest, bool highlightRequest, int32_t first,
-                     int32_t last, bool lapTable, GraphRequester *requester = nullptr);
+                     int32_t last, bool lapTable, GraphRequester *requester = nullptr, TableValues *values = nullptr);
 
 } // namespace track

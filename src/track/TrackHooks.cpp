@@ -1,6 +1,7 @@
 #include "track/TrackHooks.h"
 
 #include "core/AppContext.h"
+#include "track/CalculateTimeSlip.h"
 #include "track/SectorsAndLaps.h"
 #include "track/TrackMapGpsModule.h"
 
@@ -9,4 +10,5 @@ void installTrackHooks(AppContext &ctx)
     ctx.hooks.TrackMapGps = track::TrackMapGps;
     ctx.hooks.CheckForLapMarker = track::CheckForLapMarker;
     ctx.hooks.AutoAddLapMarker = track::AutoAddLapMarker;
+    ctx.hooks.RecalcTimeSlip = track::RecalcTimeSlip;
 }

@@ -3,5 +3,6 @@
 class AppContext;
 
 // Puts the track subsystem's pipeline steps into the context's hooks: the GPS
-// track map, the lap marker check and the automatic lap marker.
+// track map, the lap marker check and the automatic lap marker; and the time
+// slip that the refresh hook recomputes.
 void installTrackHooks(AppContext &ctx);

@@ -3,6 +3,8 @@
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -143,4 +145,52 @@ TEST_F(LookupsTest, FindPercentileOfDataStaysInsideOneRun)
     EXPECT_EQ(FindPercentileOfData(ctx, 0, 50, col, 0.5f), 0.0f) << "row 0 is in no run";
     EXPECT_EQ(FindPercentileOfData(ctx, 150, 150, col, 0.5f), 0.0f);
     EXPECT_EQ(FindPercentileOfData(ctx, 150, 140, col, 0.5f), 0.0f);
+}
+
+// The walk gives the search's row for every distance, whether the distance
+// grows from call to call or falls back (a new pass), on runs whose distance
+// rises, stands still or falls, from start rows far from and close to the
+// run's end. Where the search's first stride meets the end it answers with
+// the start row; the walk then gives the row one or two short of the
+// distance, as the search does elsewhere.
+TEST(DistanceWalk, GivesTheSearchesRowAndNearTheEndTheRowJustShort)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> step(0.0f, 0.002f);
+    for (int32_t length : {7, 40, 1000, 9000, 140000}) {
+        for (bool falls : {false, true}) {
+            RunRecord run;
+            run.RunStart = 5;
+            run.Length = length;
+            run.RunEnd = run.RunStart + length - 1;
+            std::vector<float> D(size_t(run.RunEnd) + 1, 0.0f);
+            for (int32_t k = run.RunStart + 1; k <= run.RunEnd; ++k)
+                D[size_t(k)] = D[size_t(k - 1)] + (k % 97 < 10 ? 0.0f : step(random)); // stands now and then
+            if (falls)
+                D[size_t(run.RunStart + length * 3 / 4)] -= 0.01f;
+            int32_t stride = 32768;
+            while (stride > length / 4 && stride > 1)
+                stride /= 2;
+            for (int32_t start : {run.RunStart, run.RunStart + length / 3, run.RunEnd - length / 10, run.RunEnd - 1}) {
+                DistanceWalk walk(D.data(), run, start);
+                bool rising = true; // from the start row on
+                for (int32_t k = start + 1; k <= run.RunEnd; ++k)
+                    rising = rising && D[size_t(k)] >= D[size_t(k - 1)];
+                const float from = D[size_t(start)];
+                const float span = D[size_t(run.RunEnd)] - from + 0.01f;
+                for (int pass = 0; pass < 3; ++pass)
+                    for (int k = -5; k <= 400; ++k) {
+                        const float d = from + span * float(k) / 400.0f * (pass == 1 ? 0.3f : 1.0f);
+                        const int32_t searched = indexFromDistance(D.data(), run, d, start);
+                        // The last row of even offset from the start short of d.
+                        int32_t shortOf = start;
+                        while (shortOf + 2 <= run.RunEnd && D[size_t(shortOf + 2)] < d)
+                            shortOf += 2;
+                        const bool plain = !rising || stride < 2 || !(from < d) || shortOf + stride < run.RunEnd;
+                        ASSERT_EQ(walk.find(d), plain ? searched : shortOf)
+                            << "length " << length << ", start " << start << ", pass " << pass << ", k " << k;
+                    }
+            }
+        }
+    }
 }

@@ -121,8 +121,10 @@ public:
     {
         AppContext &ctx = t.ctx();
         SetAvailableVars(ctx);
+        // Every channel but the time slip's: the refresh after processing
+        // rewrites those (and clears the no-data column) over every run.
         for (int c = 1; c < ch::Count; ++c)
-            if (ctx.vars.entry(c).Available)
+            if (ctx.vars.entry(c).Available && c != ch::TimeSlip && c != ch::TimeSlipRate)
                 SetConfig(ctx, ctx.paths.AnalysisCfgPath, ctx.vars.entry(c).Name, -1);
         installRunFileHooks(ctx);
         installProcessingHooks(ctx);

@@ -94,6 +94,26 @@ inline int32_t addScenarioRun(AppContext &ctx, const synth::Scenario &sc)
     return r;
 }
 
+// The same run with the car's true position on every row, as a track map
+// without error would leave it.
+inline int32_t addTruePathRun(AppContext &ctx, const synth::Scenario &sc)
+{
+    const int32_t r = addScenarioRun(ctx, sc);
+    const int32_t base = ctx.store.run(r).RunStart;
+    for (int32_t j = 0; j < sc.rows; ++j) {
+        col(ctx, ch::PositionX)[base + j] = sc.x[j];
+        col(ctx, ch::PositionY)[base + j] = sc.y[j];
+    }
+    return r;
+}
+
+// The row of run 1 (from row 1) at a fraction of the car's first timed lap.
+inline int32_t rowInFirstTimedLap(const synth::Scenario &sc, double fraction)
+{
+    const synth::Lap &lap = sc.laps.at(1);
+    return 1 + int32_t((lap.start + fraction * (lap.end - lap.start)) * 100);
+}
+
 // The largest distance, over rows first..last of the scenario, between the
 // mapped position of run r and the car's true position.
 inline double worstMiss(AppContext &ctx, int32_t r, const synth::Scenario &sc, int32_t first, int32_t last,

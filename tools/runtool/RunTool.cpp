@@ -18,8 +18,10 @@
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/CsvExports.h"
 #include "runfiles/LoadDataOps.h"
+#include "track/LapSectorTimes.h"
 #include "track/TrackHooks.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +40,7 @@ struct Options {
     QString perfOut;
     QString perfStart, perfEnd; // seconds after each run's first row; empty: the whole run
     QString trigger = QStringLiteral(".02");
+    QString lapsOut;
     QStringList files;
     QString downloadPort; // a device path, or a port number of the port table
     QString runs = QStringLiteral("all");
@@ -49,7 +52,7 @@ struct Options {
 };
 
 const char *const kUsage =
-    "usage: runtool [--build TAGS] [--config DIR] [--no-process] [--csv OUT] [--save OUT] FILE...\n"
+    "usage: runtool [--build TAGS] [--config DIR] [--no-process] [--csv OUT] [--save OUT] [--laps OUT] FILE...\n"
     "       runtool --download PORT [--runs LIST|all] [--mode keep|save] [--build TAGS] [--config DIR]\n"
     "               [--csv OUT] [--save OUT]\n"
     "       runtool --summary OUT [--build TAGS] [--config DIR] FILE...\n"
@@ -60,6 +63,9 @@ const char *const kUsage =
     "  --no-process   load raw runs without processing them\n"
     "  --csv OUT      every active channel of every run as CSV ('-' for standard output)\n"
     "  --save OUT     the analysis file of what was loaded\n"
+    "  --laps OUT     the lap and sector times table as CSV, a line per lap: run, lap, its first and\n"
+    "                 last row of the sample matrix, its time, then each sector's time ('-' for\n"
+    "                 standard output)\n"
     "  --summary OUT  every summary run loaded: its index and label, then its result grid as\n"
     "                 the explorer copies it, then its vehicle details grid under its index\n"
     "                 and 'Car Details' ('-' for standard output); the build defaults\n"
@@ -105,6 +111,9 @@ bool parse(const QStringList &args, Options &o, QString &error)
                 return false;
         } else if (a == QLatin1String("--save")) {
             if (!value(o.saveOut))
+                return false;
+        } else if (a == QLatin1String("--laps")) {
+            if (!value(o.lapsOut))
                 return false;
         } else if (a == QLatin1String("--summary")) {
             if (!value(o.summaryOut))
@@ -224,6 +233,39 @@ void writeCsv(const AppContext &ctx, kv::CsvWriter &csv)
             csv.text('\n');
         }
     }
+}
+
+// The lap and sector times table: a header line, then a line per lap row
+// with the numbers behind the table's cells in their shortest exact text,
+// an empty field where the table shows no sector time.
+QByteArray lapsCsv(AppContext &ctx)
+{
+    const track::LapTimesTable table = track::lapSectorTimesValues(ctx);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    kv::CsvWriter csv(buffer);
+    csv.text("Run,Lap,First Row,Last Row,Time [s]");
+    for (const QString &name : table.sectorNames) {
+        csv.text(",\"");
+        csv.text(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8());
+        csv.text('"');
+    }
+    csv.text('\n');
+    for (const track::LapTimesRow &lap : table.laps) {
+        for (int64_t v : {int64_t(lap.run), int64_t(lap.lap), int64_t(lap.firstRow), int64_t(lap.lastRow)}) {
+            csv.integer(v);
+            csv.text(',');
+        }
+        csv.number(lap.seconds);
+        for (const std::optional<float> &sector : lap.sectors) {
+            csv.text(',');
+            if (sector)
+                csv.number(*sector);
+        }
+        csv.text('\n');
+    }
+    csv.finish();
+    return buffer.data();
 }
 
 // The CSV to a file (whole or nothing) or to standard output ("-"); false,
@@ -606,6 +648,8 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
         if (!writeOutput(o.perfOut, text, out, err))
             status = 1;
     }
+    if (!o.lapsOut.isEmpty() && !writeOutput(o.lapsOut, lapsCsv(ctx), out, err))
+        status = 1;
 
     if (!o.saveOut.isEmpty()) {
         if (!ctx.hooks.SaveAnalysisFile) {

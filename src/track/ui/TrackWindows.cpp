@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ui/frmMain.h"
 #include "track/ui/FrmLapAndSectorTimes.h"
+#include "track/ui/FrmLapsSectors.h"
 #include "track/ui/frmAddTrackMarker.h"
 #include "track/ui/frmTrackMeasurements.h"
 
@@ -18,6 +19,9 @@ void addTrackWindows(MainWindowParts &parts, track::GraphRequester *requester)
     parts.windows[QStringLiteral("FrmLapAndSectorTimes")] = [requester](AppContext &ctx, QWidget *owner) -> QWidget * {
         (void)owner;
         return new FrmLapAndSectorTimes(ctx, nullptr, requester);
+    };
+    parts.windows[QStringLiteral("FrmLapsSectors")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new FrmLapsSectors(ctx, owner);
     };
 }
 

@@ -1,6 +1,7 @@
 #include "track/ui/frmTrackMeasurements.h"
 
 #include "core/AppContext.h"
+#include "core/ui/PopUpMenu.h"
 #include "core/ui/ScreenTwips.h"
 #include "runfiles/ViewBlocks.h"
 #include "track/MeasurementsHardcopy.h"
@@ -83,14 +84,10 @@ frmTrackMeasurements::frmTrackMeasurements(AppContext &ctx, QWidget *parent, boo
     GenGraphsLbl->adjustSize();
     GeneratingGraphsFrame->hide();
 
-    mnuResults = new QMenu(this);
-    mnuResults->setObjectName(QStringLiteral("mnuResults"));
-    QAction *add = mnuResults->addAction(QStringLiteral("Add New Measurement"));
-    add->setObjectName(QStringLiteral("mnuAddMeas"));
-    connect(add, &QAction::triggered, this, [this] { m_logic.AddMeasurement(); });
-    QAction *del = mnuResults->addAction(QStringLiteral("Delete Measurement"));
-    del->setObjectName(QStringLiteral("MnuDel"));
-    connect(del, &QAction::triggered, this, [this] { m_logic.DeleteMeasurement(); });
+    mnuResults = makePopUpMenu(QStringLiteral("mnuResults"),
+                               {{QStringLiteral("AddMeasurement"), [this] { m_logic.AddMeasurement(); }},
+                                {QStringLiteral("DeleteMeasurement"), [this] { m_logic.DeleteMeasurement(); }}},
+                               this);
 
     resize(twipsToPixelsX(this, kClientWidth), twipsToPixelsY(this, kClientHeight));
     m_ctx.windows.registerWindow(kClassName, this);
