@@ -352,7 +352,6 @@ bool PacketLoop::grew()
 void PacketLoop::store(const QByteArray &packet)
 {
     log(QStringLiteral("data okay.. loading into results!"));
-    meterPause();
     const auto *data = reinterpret_cast<const uint8_t *>(packet.constData());
     const int32_t records = std::min(m_n * kBlockBytes / 8, m_L - m_received);
     for (int32_t i = 0; i < records; ++i)
