@@ -8,7 +8,12 @@
 //   one playback frame of 10 slots over 10 30-minute runs with 5 XY graphs
 //   of 5 series open (their playback cursors erased and drawn again), in
 //   processor time beside the 20 ms a frame may take at 50 frames a second
-//   (it reads a few rows only: no memory limit applies).
+//   (it reads a few rows only: no memory limit applies);
+//   the same frames with the 10 slots' dashboards and the value table of 60
+//   channels open (the program's windows, offscreen), the table written by
+//   every step, in processor time, and the windows' repaint after it;
+//   FindDialLimits of four dials over ten 30-minute runs beside one pass
+//   over the same four columns.
 // The runs are the simulated car (seed 1, ten fixes a second) as the track
 // map step maps it, copied into each run a little apart.
 //
@@ -16,13 +21,19 @@
 #include "BenchContext.h"
 #include "DrawingTiming.h"
 #include "MapBenchRuns.h"
+#include "core/ConfigFiles.h"
 #include "core/Refresh.h"
+#include "core/UserVarsFile.h"
 #include "graphs/GraphCursor.h"
 #include "graphs/GraphXY.h"
 #include "track/TrackMapGpsModule.h"
 #include "trackview/MapPoints.h"
 #include "trackview/TrackMap.h"
+#include "trackview/VirtualDash.h"
+#include "trackview/ui/frmValueTable.h"
+#include "trackview/ui/frmVirtualDash.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -85,7 +96,8 @@ bool hourRuns(int samples, const QString &folder)
 
         std::vector<int32_t> list; // fresh memory
         auto t0 = bench::Clock::now();
-        trackview::CompressData(ctx.store, col(ctx, ch::PositionX), col(ctx, ch::PositionY), list);
+        trackview::CompressData(ctx.store, col(ctx, ch::PositionX), col(ctx, ch::PositionY), list,
+                                trackview::kTrackMapChordTolerance);
         f[Compress] = bench::since(t0);
         f[Listed] = double(list.size());
 
@@ -210,6 +222,210 @@ void playbackFrames(int samples, const MappedRun &m)
     bench::printTime("limit: a frame's time at 50 frames a second", 0.020);
 }
 
+// The track map window as the dashboards reach it.
+class MapHolder : public ManagedWindow, public trackview::TrackMapWindow {
+public:
+    explicit MapHolder(const trackview::TrackMap &map) : m_map(map) {}
+    void closeWindow() override {}
+    const trackview::TrackMap *trackMapLogic() const override { return &m_map; }
+
+private:
+    const trackview::TrackMap &m_map;
+};
+
+// Ten runs of the mapped run in display slots 0 to 9 with `channels` active
+// channels: the track channels and user channels. The accelerations swing
+// within +-1.5 g; the other channels the mapped run does not give hold the
+// speed times a factor of their own, so the table writes numbers of many
+// sizes. The dashboards show speed, the two accelerations and time.
+struct DashboardMap {
+    QTemporaryDir dir;
+    BenchContext bench{dir.path(), Family::TK7};
+    AppContext &ctx = *bench.ctx;
+    BenchView view;
+    trackview::TrackMap map{ctx, view};
+    MapHolder holder{map};
+
+    DashboardMap(const MappedRun &m, int channels)
+    {
+        activateTrackChannels(ctx, {ch::AccelLong});
+        std::vector<UserVarDefinition> defs;
+        for (int k = ctx.vars.NumVars - 1; k < channels; ++k) {
+            defs.push_back({QStringLiteral("Channel %1").arg(k), QStringLiteral("0"), false});
+            SetConfig(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("U:Channel %1").arg(k), -1);
+        }
+        QFile file(ctx.paths.UserVarsCfgPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(userVarsBytes(defs)) < 0)
+            bench::fail("the user channel definitions");
+        file.close();
+        fillStore(ctx, m);
+        // Every active channel holds values, as processing leaves them: the
+        // accelerations within +-1.5 g, the others the speed times a factor.
+        const float *speed = col(ctx, ch::SpeedKph);
+        const int32_t last = ctx.store.RunData.lastRow();
+        float *lat = col(ctx, ch::AccelLat), *lon = col(ctx, ch::AccelLong);
+        for (int32_t r = 1; r <= last; ++r) {
+            lat[r] = 1.5f * std::sin(float(r) / 300);
+            lon[r] = 0.8f * std::cos(float(r) / 170);
+        }
+        for (int c = 1; c < ch::Count; ++c) {
+            if (!ctx.vars.active(c) || c == ch::SpeedKph || c == ch::PositionX || c == ch::PositionY ||
+                c == ch::Time || c == ch::AccelLat || c == ch::AccelLong)
+                continue;
+            float *v = col(ctx, c);
+            const float factor = 0.013f * float(c * c % 977);
+            for (int32_t r = 1; r <= last; ++r)
+                v[r] = speed[r] * factor;
+        }
+        map.MaxAccel = 1.5f;
+        showTenRuns(ctx, map);
+        map.options.MapColorVar.setOnly(QStringLiteral("No Color Coding"));
+        const int dials[] = {ch::SpeedKph, ch::AccelLat, ch::AccelLong, ch::Time};
+        for (size_t i = 0; i < 4; ++i)
+            map.options.DashVar[i].setOnly(ctx.vars.entry(dials[i]).Name);
+        ctx.windows.registerWindow(QStringLiteral("frmTrackMap"), &holder);
+    }
+};
+
+enum DashFrameFigure {
+    DashFirst,
+    DashFirstCpu,
+    DashNextCpu,
+    DashMeanCpu,
+    DashWorstCpu,
+    DashRepaintCpu,
+    DashTableCpu,
+    DashChannels,
+    kDashFrameFigures
+};
+
+// The playback step of playbackFrames with every slot's dashboard and the
+// value table open, and no graph: the ten slots' columns written into the
+// table, then the frame (marks, g-force vectors, the dashboards' needles),
+// and after it the windows' repaint as the event loop runs it.
+void dashboardFrames(int samples, const MappedRun &m)
+{
+    constexpr int kFrames = 500;
+    std::vector<std::array<double, kDashFrameFigures>> results;
+    for (int sample = 0; sample < samples; ++sample)
+        results.push_back(bench::inChild<kDashFrameFigures>([&] {
+            bench::warmGuestMemory(size_t(256) << 20);
+            bench::ChildApplication<QApplication> app("trackview_bench");
+            DashboardMap d(m, 60);
+            AppContext &ctx = d.ctx;
+            trackview::TrackMap &map = d.map;
+            map.options.ShowGVectors = true;
+            map.ReDraw();
+            frmValueTable table(ctx);
+            table.show();
+            std::vector<std::unique_ptr<frmVirtualDash>> dashes;
+            for (int32_t s = 0; s < 10; ++s) {
+                dashes.push_back(std::make_unique<frmVirtualDash>(ctx));
+                frmVirtualDash &dash = *dashes.back();
+                dash.setAttribute(Qt::WA_DeleteOnClose, false);
+                ctx.windows.DashWindows[size_t(s)] = DashSlot{true, &dash};
+                dash.setSlotIndex(s);
+                dash.show();
+            }
+            QApplication::processEvents();
+
+            std::array<double, kDashFrameFigures> f{};
+            f[DashChannels] = ctx.vars.NumVars - 1;
+            double total = 0, repaint = 0, tableTotal = 0;
+            for (int k = 0; k < kFrames; ++k) {
+                for (int s = 0; s < 10; ++s)
+                    ctx.windows.AnimationIndex[size_t(s)] = 1000 * s + 2 * k;
+                const auto t0 = bench::Clock::now();
+                const double cpu0 = threadSeconds();
+                for (int32_t s = 0; s < 10; ++s)
+                    table.UpDateMultiVarTable(map.slotDataRow(s), s + 1, 10, s);
+                tableTotal += threadSeconds() - cpu0;
+                map.UpdateRunAnimation();
+                const double cpu = threadSeconds() - cpu0;
+                if (k == 0) {
+                    f[DashFirst] = bench::since(t0);
+                    f[DashFirstCpu] = cpu;
+                } else if (k == 1) {
+                    f[DashNextCpu] = cpu;
+                }
+                total += cpu;
+                f[DashWorstCpu] = std::max(f[DashWorstCpu], cpu);
+                const double paint0 = threadSeconds();
+                QApplication::processEvents();
+                repaint += threadSeconds() - paint0;
+            }
+            f[DashMeanCpu] = total / kFrames;
+            f[DashRepaintCpu] = repaint / kFrames;
+            f[DashTableCpu] = tableTotal / kFrames;
+            ctx.windows.DashWindows = {};
+            return f;
+        }));
+
+    std::printf("Playback step, 10 slots over 10 x 30-minute runs, each slot's dashboard and the value table "
+                "(%.0f channels) open, goal 5 ms of processor time:\n",
+                results.front()[DashChannels]);
+    bench::printTime("first step", bench::medianOf(results, DashFirst));
+    bench::printTime("first step, processor time", bench::medianOf(results, DashFirstCpu));
+    bench::printTime("next step, processor time", bench::medianOf(results, DashNextCpu));
+    bench::printTime("mean of 500 steps, processor time", bench::medianOf(results, DashMeanCpu));
+    bench::printTime("worst of 500 steps, processor time", bench::medianOf(results, DashWorstCpu));
+    bench::printTime("of a step's mean: the value table's ten columns", bench::medianOf(results, DashTableCpu));
+    bench::printTime("the windows' repaint after a step, mean processor time", bench::medianOf(results, DashRepaintCpu));
+    bench::printTime("limit: a frame's time at 50 frames a second", 0.020);
+}
+
+// A dashboard's logic over a picture of its window's size.
+class BenchDash : public trackview::VirtualDashView {
+public:
+    draw::ImageSurface image{467, 200, 96, 96};
+    draw::DrawSurface &picture() override { return image; }
+    void setNeedlesOnly(bool) override {}
+    void setOuterSize(float, float) override {}
+};
+
+enum LimitsFigure { Limits, LimitsPass, LimitsRows, kLimitsFigures };
+
+// FindDialLimits over ten 30-minute runs, the first call after the runs came
+// in, beside one plain pass over the same four columns (each after the
+// processor's caches were emptied).
+void dialLimits(int samples, const MappedRun &m)
+{
+    std::vector<std::array<double, kLimitsFigures>> results;
+    for (int sample = 0; sample < samples; ++sample)
+        results.push_back(bench::inChild<kLimitsFigures>([&] {
+            bench::warmGuestMemory(size_t(256) << 20);
+            bench::ChildApplication<> app("trackview_bench");
+            DashboardMap d(m, 0);
+            AppContext &ctx = d.ctx;
+            BenchDash view;
+            trackview::VirtualDash dash(ctx, view);
+            std::array<double, kLimitsFigures> f{};
+            f[LimitsRows] = ctx.store.RunData.lastRow();
+
+            bench::emptyCaches();
+            auto t0 = bench::Clock::now();
+            dash.FindDialLimits();
+            f[Limits] = bench::since(t0);
+
+            bench::emptyCaches();
+            t0 = bench::Clock::now();
+            float sum = 0;
+            const SampleMatrix &data = ctx.store.RunData;
+            for (const trackview::DialRecord &dial : dash.Dials) {
+                const float *c = data.column(dial.Column);
+                for (int32_t r = 1; r <= data.lastRow(); ++r)
+                    sum += c[r];
+            }
+            f[LimitsPass] = bench::since(t0);
+            if (sum == 12345.678f)
+                std::printf(" ");
+            return f;
+        }));
+    std::printf("FindDialLimits, four dials over ten 30-minute runs (%.2f M rows), goal 30 ms:\n",
+                results.front()[LimitsRows] / 1e6);
+    bench::printAgainstLimit(results, Limits, "first call", LimitsPass, "limit: one pass over the four columns", "");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -223,5 +439,7 @@ int main(int argc, char *argv[])
     redraws(samples, half, "No Color Coding", 2);
     redraws(samples, half, "speed", 3);
     playbackFrames(samples, half);
+    dashboardFrames(samples, half);
+    dialLimits(samples, half);
     return hourRuns(samples, dir.path()) ? 0 : 2;
 }

@@ -39,12 +39,8 @@ void writeSmallWindowKeys(AppContext &ctx, MainWindowView &view, const SmallWind
         return;
     }
     SetConfig(ctx, file, w.showKey, 1);
-    if (const std::optional<TwipsRect> r = view.childPlace(w.className)) {
-        SetConfig(ctx, file, w.placeKey + QStringLiteral("Left"), r->left);
-        SetConfig(ctx, file, w.placeKey + QStringLiteral("Top"), r->top);
-        SetConfig(ctx, file, w.placeKey + QStringLiteral("Width"), r->width);
-        SetConfig(ctx, file, w.placeKey + QStringLiteral("Height"), r->height);
-    }
+    if (const std::optional<TwipsRect> r = view.childPlace(w.className))
+        writeWindowPlace(ctx, w.placeKey, *r);
     ctx.windows.closeIfLoaded(w.className);
 }
 
@@ -71,6 +67,24 @@ const std::vector<SmallWindow> &smallWindows()
          QStringLiteral("MnuLapSectorTimes")},
     };
     return list;
+}
+
+TwipsRect readWindowPlace(AppContext &ctx, const QString &placeKey)
+{
+    const QString &file = ctx.paths.AnalysisCfgPath;
+    return TwipsRect{GetConfig(ctx, file, placeKey + QStringLiteral("Left")),
+                     GetConfig(ctx, file, placeKey + QStringLiteral("Top")),
+                     GetConfig(ctx, file, placeKey + QStringLiteral("Width")),
+                     GetConfig(ctx, file, placeKey + QStringLiteral("Height"))};
+}
+
+void writeWindowPlace(AppContext &ctx, const QString &placeKey, const TwipsRect &place)
+{
+    const QString &file = ctx.paths.AnalysisCfgPath;
+    SetConfig(ctx, file, placeKey + QStringLiteral("Left"), place.left);
+    SetConfig(ctx, file, placeKey + QStringLiteral("Top"), place.top);
+    SetConfig(ctx, file, placeKey + QStringLiteral("Width"), place.width);
+    SetConfig(ctx, file, placeKey + QStringLiteral("Height"), place.height);
 }
 
 void MDIForm_Load(AppContext &ctx, MainWindowView &view)

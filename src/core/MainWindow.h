@@ -51,6 +51,11 @@ struct SmallWindow {
     QString menuItem;  // "mnuShowMiniMap"
 };
 const std::vector<SmallWindow> &smallWindows();
+// A small window's four place keys (placeKey "MiniMap": MiniMapLeft,
+// MiniMapTop, MiniMapWidth, MiniMapHeight) in the analysis configuration
+// file; a missing key reads as 0.
+TwipsRect readWindowPlace(AppContext &ctx, const QString &placeKey);
+void writeWindowPlace(AppContext &ctx, const QString &placeKey, const TwipsRect &place);
 
 // Load: caption, the small windows that were open last time, menus for the build.
 void MDIForm_Load(AppContext &ctx, MainWindowView &view);

@@ -22,6 +22,12 @@ constexpr int kDrainMs = 5000;
 // The rate forcing runs through the host rates from this entry of the list.
 constexpr int kFirstForcedRate = 3; // "1200"
 constexpr int kConnectPolls = 5;
+// How long after a poll's answer the receiver's acknowledgement of the poll
+// may take to arrive, besides its own ten bytes on the wire. A receiver sends
+// it straight behind the answer; USB serial adapters hold received bytes for
+// up to 16 ms before they pass them on.
+constexpr double kPollAckSeconds = 0.1;
+constexpr int kAckBytes = 10;
 constexpr int kFollowPolls = 11;
 
 // Class and id as the status texts show them: three decimal digits each.
@@ -107,12 +113,24 @@ void Nav5CommsRoutines::setHostRate(int32_t baud)
     m_port.setLineRate(baud);
 }
 
+void Nav5CommsRoutines::settleAfterPoll(uint8_t messageClass, uint8_t messageId)
+{
+    if (m_lastPoll != UbxMessageId{messageClass, messageId})
+        return;
+    m_lastPoll.reset();
+    const double wire = m_port.lineRate() > 0 ? kAckBytes * 10.0 / m_port.lineRate() : 0;
+    const double left = m_lastPollAt + kPollAckSeconds + wire - m_clock.monotonic();
+    if (left > 0)
+        pause(left);
+}
+
 bool Nav5CommsRoutines::setCommand(const QString &status, uint8_t messageClass, uint8_t messageId,
                                    const QByteArray &payload)
 {
     showStatus(status);
     QByteArray frame = makeUbxFrame(messageClass, messageId, payload);
     AddUbxChecksum(frame);
+    settleAfterPoll(messageClass, messageId);
     m_ubx.FlushInput();
     m_ubx.SendUbxMessage(frame);
     const bool acknowledged = m_ubx.WaitForAck(messageClass, messageId);
@@ -126,7 +144,14 @@ QByteArray Nav5CommsRoutines::poll(uint8_t messageClass, uint8_t messageId, cons
     AddUbxChecksum(frame);
     m_ubx.FlushInput();
     m_ubx.SendUbxMessage(frame);
-    return m_ubx.ReadUbxResponse(messageClass, messageId);
+    QByteArray answer = m_ubx.ReadUbxResponse(messageClass, messageId);
+    if (answer.isEmpty()) {
+        m_lastPoll.reset();
+    } else {
+        m_lastPoll = UbxMessageId{messageClass, messageId};
+        m_lastPollAt = m_clock.monotonic();
+    }
+    return answer;
 }
 
 bool Nav5CommsRoutines::SetPortConfig(int32_t baud, int32_t receiverPort, bool follow)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 class Clock;
@@ -36,6 +37,14 @@ using UbxMessageId = std::pair<uint8_t, uint8_t>;
 // The host's rate changes several times in one operation; before every close
 // and change of rate the bytes written are drained, so no frame is cut off or
 // sent on at the wrong rate.
+//
+// A receiver answers a CFG poll and then acknowledges the poll with an
+// ACK-ACK for the same class and id. A poll ends at its answer, so that
+// acknowledgement may still be on its way when a set of the same message
+// follows (ReadNavRate then SetNavRate, GetMessageRate then SetMessageRate),
+// and would be taken for the set's. Such a set waits until the poll's
+// acknowledgement has had time to arrive, and the flush before the set
+// drops it.
 class Nav5CommsRoutines {
 public:
     // The host's rates in the order of the tool's lists; the rate forcing
@@ -53,6 +62,7 @@ public:
     PortTable ports;
 
     void setStatusSink(StatusSink *sink) { m_status = sink; }
+    StatusSink *statusSink() const { return m_status; }
     UbxTransport &ubx() { return m_ubx; }
     SerialTransport &port() const { return m_port; }
 
@@ -98,6 +108,9 @@ private:
     void closeHostPort();
     void setHostRate(int32_t baud);
     void pause(double seconds);
+    // Before a set of the message last polled: waits out the acknowledgement
+    // a receiver may send behind its answer to the poll.
+    void settleAfterPoll(uint8_t messageClass, uint8_t messageId);
 
     SerialTransport &m_port;
     Clock &m_clock;
@@ -105,4 +118,7 @@ private:
     Prompts &m_prompts;
     UbxTransport m_ubx;
     StatusSink *m_status = nullptr;
+    // The last poll that was answered, and when its answer was complete.
+    std::optional<UbxMessageId> m_lastPoll;
+    double m_lastPollAt = 0;
 };

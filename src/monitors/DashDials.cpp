@@ -1,6 +1,7 @@
 #include "monitors/DashDials.h"
 
 #include "common/SupportFunctions.h"
+#include "common/drawing/DialRules.h"
 #include "common/drawing/DrawSurface.h"
 
 #include <cmath>
@@ -12,8 +13,6 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF;   // 0x00BBGGRR
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr float kHubTwips = 10;
-
-double stepDegrees(int32_t tickCount) { return tickCount > 0 ? kScaleSweep / tickCount : kScaleSweep; }
 
 // A point at a math angle (y upwards) on the screen, whose y runs downwards.
 QPointF onScale(float cx, float cy, double radius, double degrees)
@@ -56,41 +55,17 @@ void layOutDials(std::array<GaugeDial, 2> &dials, float innerWidth, float innerH
     }
 }
 
-std::vector<double> tickAngles(int32_t tickCount)
-{
-    std::vector<double> angles;
-    const double step = stepDegrees(tickCount);
-    for (int32_t i = 0; i <= tickCount; ++i)
-        angles.push_back(kScaleStart + i * step);
-    return angles;
-}
+std::vector<double> tickAngles(int32_t tickCount) { return draw::dialTickDegrees(tickCount); }
 
-long tickValue(float min, float max, double degrees)
-{
-    return std::lround(max - (degrees - kScaleStart) / kScaleSweep * (max - min));
-}
+long tickValue(float min, float max, double degrees) { return draw::dialTickValue(min, max, degrees); }
 
-std::array<double, 2> redZone(int32_t tickCount)
-{
-    return {kScaleStart, kScaleStart + tickCount / 5 * stepDegrees(tickCount)};
-}
+std::array<double, 2> redZone(int32_t tickCount) { return draw::dialRedZone(tickCount); }
 
-std::array<double, 2> greenZone(int32_t tickCount)
-{
-    const double end = kScaleStart + kScaleSweep;
-    return {end - tickCount / 5 * stepDegrees(tickCount), end};
-}
+std::array<double, 2> greenZone(int32_t tickCount) { return draw::dialGreenZone(tickCount); }
 
-QString multiplierText(float multiplier)
-{
-    if (multiplier == 1)
-        return QStringLiteral(" ");
-    if (multiplier < 1)
-        return QStringLiteral("x ") + QString::number(1 / multiplier);
-    return QStringLiteral("x 1/") + QString::number(multiplier);
-}
+QString multiplierText(float multiplier) { return draw::dialMultiplierText(multiplier); }
 
-float fontScale(float radius) { return kv::MaxOf(radius / 1500, 0.1f); }
+float fontScale(float radius) { return draw::dialFontScale(radius); }
 
 double needleDegrees(float min, float max, float value)
 {
@@ -155,16 +130,8 @@ void DrawGauge(draw::DrawSurface &s, float centreX, float centreY, float diamete
 void MoveGaugeNeedle(draw::DrawSurface &s, float centreX, float centreY, float diameter, float min, float max,
                      float value)
 {
-    const float length = diameter / 2 * 0.85f;
-    s.DrawMode = draw::DrawModeXorPen;
-    s.DrawWidth = int32_t(length / 500 + 1);
     const QPointF tip = needleTip(centreX, centreY, diameter, min, max, value);
-    s.Line(centreX, centreY, float(tip.x()), float(tip.y()), draw::kWhite);
-    s.DrawWidth = 1;
-    s.DrawMode = draw::DrawModeCopyPen;
-    s.FillStyle = draw::FillSolid;
-    s.FillColor = draw::kBlack;
-    s.Circle(centreX, centreY, length / 16, draw::kWhite);
+    draw::drawDialNeedle(s, centreX, centreY, diameter / 2 * 0.85f, float(tip.x()), float(tip.y()));
 }
 
 void DashDials::ReDrawDash(draw::DrawSurface &face)

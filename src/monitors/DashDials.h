@@ -1,14 +1,12 @@
 #pragma once
 
+#include "common/drawing/DialRules.h"
+
 #include <QPointF>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <vector>
-
-namespace draw {
-class DrawSurface;
-}
 
 // The two-dial dashboard of the TK40 monitor ("Virtual Dashboard"): engine
 // speed on the left, wheel speed on the right, each a round dial with a
@@ -23,8 +21,8 @@ class DrawSurface;
 namespace monitors {
 
 constexpr double kDashPi = 3.147;
-constexpr double kScaleStart = 45;  // degrees: Max
-constexpr double kScaleSweep = 270; // degrees from Max round to Min
+constexpr double kScaleStart = draw::kDialScaleTop;  // degrees: Max
+constexpr double kScaleSweep = draw::kDialSweep;     // degrees from Max round to Min
 
 double dashRadians(double degrees);
 
@@ -49,8 +47,10 @@ std::array<GaugeDial, 2> dashDials();
 // the radius the smaller of half the height and a quarter of the width.
 void layOutDials(std::array<GaugeDial, 2> &dials, float innerWidth, float innerHeight);
 
-// The TickCount + 1 tick positions from 45 to 315 degrees, and the value
-// printed at one (whole numbers, Max at 45).
+// The rules it shares with the track map's dashboard (common/drawing/
+// DialRules.h): the TickCount + 1 tick positions from 45 to 315 degrees and
+// the value printed at one (whole numbers, Max at 45), the zones, the
+// multiplier text and the fonts' factor.
 std::vector<double> tickAngles(int32_t tickCount);
 long tickValue(float min, float max, double degrees);
 // The ring's red zone (just below Max) and green zone (just above Min),

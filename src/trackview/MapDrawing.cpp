@@ -80,58 +80,6 @@ void drawReferenceLap(AppContext &ctx, draw::DrawSurface &map, const MapTransfor
     map.DrawWidth = 1;
 }
 
-// One slot's path through the point list: a point at the run's first listed
-// row, then a line to each listed row of the run in that row's colour. Lines
-// of one colour in a row are drawn as one polyline.
-void drawPath(AppContext &ctx, draw::DrawSurface &map, const MapPicture &pic, const MapTransform &t,
-              const RunRecord &run, uint32_t slotColour)
-{
-    const std::vector<int32_t> &pts = *pic.points;
-    if (pts.size() < 2)
-        return;
-    const SampleMatrix &m = ctx.store.RunData;
-    const Columns c = positions(ctx);
-    const float *colourColumn = m.column(pic.colour.Column);
-    const size_t last = pts.size() - 1;
-    // The first listed row not before the run's start (the list is in row order).
-    size_t k = static_cast<size_t>(
-        std::lower_bound(pts.begin() + 1, pts.begin() + static_cast<std::ptrdiff_t>(std::max<size_t>(last, 1)),
-                         run.RunStart) -
-        pts.begin());
-    k = std::min(k, std::max<size_t>(last - 1, 1));
-    if (!inMatrix(m, pts[k]))
-        return;
-    const auto sxOf = [&](int32_t r) { return t.XPos2Screen(c.x[r], c.y[r]); };
-    const auto syOf = [&](int32_t r) { return t.YPos2Screen(c.x[r], c.y[r]); };
-    map.DrawWidth = 1;
-    map.PSet(sxOf(pts[k]), syOf(pts[k]), map.ForeColor);
-
-    std::vector<float> &xy = t_path;
-    xy.clear();
-    xy.push_back(map.CurrentX);
-    xy.push_back(map.CurrentY);
-    uint32_t colour = 0;
-    const auto flush = [&] {
-        if (xy.size() >= 4)
-            map.Polyline(draw::PointsView{xy.data(), xy.size() / 2, 2}, colour);
-        const float lx = xy[xy.size() - 2], ly = xy[xy.size() - 1];
-        xy.assign({lx, ly});
-    };
-    for (; k < pts.size() && pts[k] <= run.RunEnd; ++k) {
-        const int32_t r = pts[k];
-        if (!inMatrix(m, r))
-            break;
-        const uint32_t rc = rowColour(pic.colour, colourColumn, r, slotColour);
-        if (rc != colour && xy.size() >= 4)
-            flush();
-        colour = rc;
-        map.ForeColor = rc;
-        xy.push_back(sxOf(r));
-        xy.push_back(syOf(r));
-    }
-    flush();
-}
-
 void drawHighlightedSections(AppContext &ctx, draw::DrawSurface &map, const MapPicture &pic,
                              const MapTransform &t, int32_t run, uint32_t slotColour)
 {
@@ -363,6 +311,54 @@ void windowTextExtent(draw::DrawSurface &s, const QString &text, float &width, f
     s.FontItalic = italic;
 }
 
+void drawRunPath(AppContext &ctx, draw::DrawSurface &map, const std::vector<int32_t> &pts, const MapTransform &t,
+                 const RunRecord &run, const ColourCoding &coding, uint32_t slotColour)
+{
+    if (pts.size() < 2)
+        return;
+    const SampleMatrix &m = ctx.store.RunData;
+    const Columns c = positions(ctx);
+    const float *colourColumn = m.column(coding.Column);
+    const size_t last = pts.size() - 1;
+    // The first listed row not before the run's start (the list is in row order).
+    size_t k = static_cast<size_t>(
+        std::lower_bound(pts.begin() + 1, pts.begin() + static_cast<std::ptrdiff_t>(std::max<size_t>(last, 1)),
+                         run.RunStart) -
+        pts.begin());
+    k = std::min(k, std::max<size_t>(last - 1, 1));
+    if (!inMatrix(m, pts[k]))
+        return;
+    const auto sxOf = [&](int32_t r) { return t.XPos2Screen(c.x[r], c.y[r]); };
+    const auto syOf = [&](int32_t r) { return t.YPos2Screen(c.x[r], c.y[r]); };
+    map.DrawWidth = 1;
+    map.PSet(sxOf(pts[k]), syOf(pts[k]), map.ForeColor);
+
+    std::vector<float> &xy = t_path;
+    xy.clear();
+    xy.push_back(map.CurrentX);
+    xy.push_back(map.CurrentY);
+    uint32_t colour = 0;
+    const auto flush = [&] {
+        if (xy.size() >= 4)
+            map.Polyline(draw::PointsView{xy.data(), xy.size() / 2, 2}, colour);
+        const float lx = xy[xy.size() - 2], ly = xy[xy.size() - 1];
+        xy.assign({lx, ly});
+    };
+    for (; k < pts.size() && pts[k] <= run.RunEnd; ++k) {
+        const int32_t r = pts[k];
+        if (!inMatrix(m, r))
+            break;
+        const uint32_t rc = rowColour(coding, colourColumn, r, slotColour);
+        if (rc != colour && xy.size() >= 4)
+            flush();
+        colour = rc;
+        map.ForeColor = rc;
+        xy.push_back(sxOf(r));
+        xy.push_back(syOf(r));
+    }
+    flush();
+}
+
 void drawMap(AppContext &ctx, draw::DrawSurface &map, const MapPicture &pic)
 {
     const MapTransform t(pic.view, map.ScaleWidth, map.ScaleHeight);
@@ -384,7 +380,7 @@ void drawMap(AppContext &ctx, draw::DrawSurface &map, const MapPicture &pic)
             const RunRecord &run = ctx.store.run(runNo);
             if (run.Length > 10 && pic.points) {
                 ctx.DebugLog(QStringLiteral(" there is some data!"));
-                drawPath(ctx, map, pic, t, run, colour);
+                drawRunPath(ctx, map, *pic.points, t, run, pic.colour, colour);
             }
             ctx.DebugLog(QStringLiteral("draw any highlighted sections"));
             drawHighlightedSections(ctx, map, pic, t, runNo, colour);

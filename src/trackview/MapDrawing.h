@@ -7,6 +7,7 @@
 #include <vector>
 
 class AppContext;
+struct RunRecord;
 
 namespace draw {
 class DrawSurface;
@@ -50,6 +51,13 @@ void drawZoomBoxFigure(draw::DrawSurface &s, float x1, float y1, float x2, float
 // Width and height of a text as the window measures it (the window's own
 // font, not the surface's), in the surface's units.
 void windowTextExtent(draw::DrawSurface &s, const QString &text, float &width, float &height);
+
+// One run's path through the point list (CompressedPoints): a point at the
+// run's first listed row, then a line to each listed row of the run in that
+// row's colour (the slot's colour without coding). Lines of one colour in a
+// row are drawn as one polyline; rows outside the matrix end the path.
+void drawRunPath(AppContext &ctx, draw::DrawSurface &map, const std::vector<int32_t> &points,
+                 const MapTransform &t, const RunRecord &run, const ColourCoding &coding, uint32_t slotColour);
 
 // What the map shows besides the store.
 struct MapPicture {

@@ -60,8 +60,13 @@ void widen(float &lo, float &hi)
 
 TrackLimits FindTrackLimits(const float *x, const float *y, int32_t lastRow)
 {
+    return FindTrackLimits(x, y, 1, lastRow);
+}
+
+TrackLimits FindTrackLimits(const float *x, const float *y, int32_t first, int32_t last)
+{
     TrackLimits l;
-    for (int32_t r = 1; r <= lastRow; ++r) {
+    for (int32_t r = first; r <= last; ++r) {
         l.TrackXMax = std::max(l.TrackXMax, x[r]);
         l.TrackXMin = std::min(l.TrackXMin, x[r]);
         l.TrackYMax = std::max(l.TrackYMax, y[r]);
@@ -72,13 +77,14 @@ TrackLimits FindTrackLimits(const float *x, const float *y, int32_t lastRow)
     return l;
 }
 
-void fitWholeTrack(MapView &view, const TrackLimits &l, float width, float height)
+void fitWholeTrack(MapView &view, const TrackLimits &l, float width, float height, float margin)
 {
     view.MapCentreX = (l.TrackXMin + l.TrackXMax) / 2;
     view.MapCentreY = (l.TrackYMin + l.TrackYMax) / 2;
     view.MapRotation = 0;
     if (width != 0 && height != 0)
-        view.ViewScale = kv::FindMax((l.TrackXMax - l.TrackXMin) / width, (l.TrackYMax - l.TrackYMin) / height);
+        view.ViewScale =
+            kv::FindMax((l.TrackXMax - l.TrackXMin) / width, (l.TrackYMax - l.TrackYMin) / height) * margin;
     view.ViewScale = clipViewScale(view.ViewScale);
 }
 

@@ -63,10 +63,13 @@ struct TrackLimits {
 };
 // Over rows 1..lastRow of the position columns (every run, shown or not).
 TrackLimits FindTrackLimits(const float *x, const float *y, int32_t lastRow);
+// Over rows first..last (none when last < first: -100 to 100 each way).
+TrackLimits FindTrackLimits(const float *x, const float *y, int32_t first, int32_t last);
 
-// The whole track: centred, unrotated, the wider extent filling the surface.
-// A surface without width or height keeps the scale (then clipped).
-void fitWholeTrack(MapView &view, const TrackLimits &limits, float width, float height);
+// The whole track: centred, unrotated, the wider extent filling the surface
+// (times `margin`: 1.05 leaves 5 % free). A surface without width or height
+// keeps the scale (then clipped).
+void fitWholeTrack(MapView &view, const TrackLimits &limits, float width, float height, float margin = 1);
 // About the middle of the map, by 1.2 a click.
 void zoomIn(MapView &view);
 void zoomOut(MapView &view);

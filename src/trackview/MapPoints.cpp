@@ -17,8 +17,10 @@ DataFingerprint dataFingerprint(const float *x, const float *y, int32_t lastRow)
     return f;
 }
 
-void CompressData(const RunStore &store, const float *x, const float *y, std::vector<int32_t> &points)
+void CompressData(const RunStore &store, const float *x, const float *y, std::vector<int32_t> &points,
+                  float tolerance)
 {
+    const float limit = tolerance * tolerance;
     const int32_t lastRow = store.RunData.lastRow();
     points.clear();
     points.reserve(static_cast<size_t>(std::max(lastRow, 2)) + 2);
@@ -34,9 +36,9 @@ void CompressData(const RunStore &store, const float *x, const float *y, std::ve
         while (i < end) {
             int32_t step = 1;
             // Squared distances: the chord is stored once its middle row lies
-            // 0.5 m or more off the chord's midpoint.
+            // the tolerance or more off the chord's midpoint.
             float dev2 = 0;
-            while (dev2 < 0.25f && i + step < end) {
+            while (dev2 < limit && i + step < end) {
                 ++step;
                 const float mx = (x[i] + x[i + step]) / 2, my = (y[i] + y[i + step]) / 2;
                 const int32_t m = i + step / 2; // Int(i + step / 2)

@@ -21,11 +21,18 @@ struct DataFingerprint {
 };
 DataFingerprint dataFingerprint(const float *x, const float *y, int32_t lastRow);
 
+// How far (metres) a chord's middle row may lie off the chord's midpoint
+// before the chord ends: the track map's and the mini map's.
+constexpr float kTrackMapChordTolerance = 0.5f;
+constexpr float kMiniMapChordTolerance = 2.0f;
+
 // CompressData: rows 1.. of the list are, run after run, the run's first
 // row, then each row that ends the first chord from the previous stored row
-// whose middle row lies 0.5 m or more from the chord's midpoint, and the
-// run's last row; then kEndMark. Entry 0 is not used. A run's rows are taken
-// only as far as they lie in the matrix (rows 1..lastRow).
-void CompressData(const RunStore &store, const float *x, const float *y, std::vector<int32_t> &points);
+// whose middle row lies `tolerance` metres or more from the chord's
+// midpoint, and the run's last row; then kEndMark. Entry 0 is not used. A
+// run's rows are taken only as far as they lie in the matrix (rows
+// 1..lastRow).
+void CompressData(const RunStore &store, const float *x, const float *y, std::vector<int32_t> &points,
+                  float tolerance);
 
 } // namespace trackview

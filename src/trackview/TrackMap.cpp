@@ -553,7 +553,7 @@ void TrackMap::CompressData()
 {
     const PleaseWaitScope wait(m_ctx, QStringLiteral("Compressing Graph Data"));
     trackview::CompressData(m_ctx.store, positionColumn(m_ctx, ch::PositionX), positionColumn(m_ctx, ch::PositionY),
-                            CompressedPoints);
+                            CompressedPoints, kTrackMapChordTolerance);
     pointsGeneration = m_ctx.store.DataGeneration;
 }
 

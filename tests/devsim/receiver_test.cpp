@@ -200,3 +200,15 @@ TEST(Receiver, FaultRulesReadFromTheCommandLine)
         EXPECT_FALSE(error.isEmpty()) << bad;
     }
 }
+
+TEST(Receiver, ASlowLineStillAnswersSecondsAfterItStarted)
+{
+    // The line's pacing counts nanoseconds since it started in a double; past
+    // 2^33 ns (8.59 s) a one-byte burst at 9600 baud once rounded to less
+    // than a byte, and the line sent nothing until 2^34 ns.
+    ReceiverLink l(quietAt(9600), B9600);
+    ASSERT_FALSE(l.path.isEmpty()) << l.sim.errorString().toStdString();
+    l.host.readFor(8800);
+    l.host.send(kRatePoll);
+    EXPECT_EQ(l.host.read(14, 1000).toHex(' '), hex("B5 62 06 08 06 00 E8 03 01 00 00 00 00 37").toHex(' '));
+}

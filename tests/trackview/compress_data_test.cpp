@@ -16,7 +16,8 @@ protected:
     std::vector<int32_t> compress()
     {
         std::vector<int32_t> points;
-        CompressData(ctx().store, col(ctx(), ch::PositionX), col(ctx(), ch::PositionY), points);
+        CompressData(ctx().store, col(ctx(), ch::PositionX), col(ctx(), ch::PositionY), points,
+                     trackview::kTrackMapChordTolerance);
         return points;
     }
 };

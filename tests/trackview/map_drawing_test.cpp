@@ -25,7 +25,8 @@ protected:
     // track point (x, y) at (5000 + x, 4000 - y).
     MapPicture picture(std::vector<int32_t> runs, const QString &colourChannel = "No Color Coding")
     {
-        CompressData(ctx().store, col(ctx(), ch::PositionX), col(ctx(), ch::PositionY), points);
+        CompressData(ctx().store, col(ctx(), ch::PositionX), col(ctx(), ch::PositionY), points,
+                     trackview::kTrackMapChordTolerance);
         MapPicture p;
         p.view = {1, 0, 0, 0};
         p.slotRuns = std::move(runs);

@@ -329,7 +329,11 @@ void PtyLine::flush(Clock::time_point now, std::optional<Clock::time_point> &due
         if (paced) {
             // The line is never behind the clock: an idle line saves up nothing.
             m_lineFreeNs = std::max(m_lineFreeNs, nowNs);
-            const qsizetype allowed = qsizetype(std::floor((nowNs + burstNs - m_lineFreeNs) / byteNs));
+            // The difference first: nowNs + burstNs rounds to the clock's
+            // precision, which past 2^33 ns made an idle line's one-byte
+            // burst 0.99999 of a byte, and a slow line sent nothing for
+            // seconds. The small allowance keeps a whole byte whole.
+            const qsizetype allowed = qsizetype(std::floor((nowNs - m_lineFreeNs + burstNs) / byteNs + 1e-6));
             if (allowed < 1) {
                 due = atNs(m_lineFreeNs - burstNs + byteNs);
                 return;

@@ -4,7 +4,9 @@
 
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace trackui {
@@ -51,6 +53,23 @@ void placeWindow(QWidget *window, const TwipsRect &place, QSize defaultSize)
     } else {
         frame->setGeometry(r);
     }
+}
+
+void useToolWindowFrame(QWidget *window)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    if (!sub)
+        return;
+    // Changed once the frame has shown, keeping its place.
+    QTimer::singleShot(0, sub, [sub = QPointer<QMdiSubWindow>(sub)] {
+        if (!sub)
+            return;
+        const QRect place = sub->geometry();
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint);
+        sub->setGeometry(place);
+        sub->show();
+    });
 }
 
 int16_t windowStateOf(QWidget *window)

@@ -19,6 +19,9 @@ TwipsRect placeOf(QWidget *window);
 // defaultSize; a place off every screen gives the top left corner (of the
 // main window's child area, or of the screen).
 void placeWindow(QWidget *window, const TwipsRect &place, QSize defaultSize);
+// A tool window's frame for a window in the main window's area: no
+// minimise or maximise buttons. Called once the window shows in its frame.
+void useToolWindowFrame(QWidget *window);
 // 0 normal, 1 minimised, 2 maximised, as the analysis file keeps it.
 int16_t windowStateOf(QWidget *window);
 void setWindowStateOf(QWidget *window, int16_t state);

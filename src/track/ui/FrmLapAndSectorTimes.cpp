@@ -6,10 +6,7 @@
 #include "core/ui/TableGridView.h"
 
 #include <QCloseEvent>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -91,18 +88,7 @@ void FrmLapAndSectorTimes::showEvent(QShowEvent *event)
     // The place of last time, once the window has its frame.
     trackui::placeWindow(this, track::readLapSectorTimesPlace(m_ctx),
                          QSize(twipsToPixelsX(this, kDefaultWidth), twipsToPixelsY(this, kDefaultHeight)));
-    // A tool window's frame: no minimise or maximise buttons.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        QTimer::singleShot(0, sub, [sub = QPointer<QMdiSubWindow>(sub)] {
-            if (!sub)
-                return;
-            const QRect place = sub->geometry();
-            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-            sub->setGeometry(place);
-            sub->show();
-        });
-    }
+    trackui::useToolWindowFrame(this);
 }
 
 void FrmLapAndSectorTimes::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include "graphs/ui/ChartWindowSupport.h"
 #include "graphs/GraphXY.h"
 #include "trackview/TrackMap.h"
+#include "trackview/VirtualDash.h"
 
 #include <QWidget>
 #include <array>
@@ -45,6 +46,7 @@ class frmTrackMap : public QWidget,
                     public ManagedWindow,
                     public graphs::PlaybackCursorSource,
                     public trackview::TrackMapView,
+                    public trackview::TrackMapWindow,
                     public draw::PrintableWindow {
     Q_OBJECT
     // The marker-name dialog answers here.
@@ -75,6 +77,9 @@ public:
     int32_t runSlotCount() const override;
     void StopButton_Click(int32_t index) override;
     void UpDateGraphAni(int32_t sample, int32_t slot) override;
+
+    // TrackMapWindow: what the dashboards read of the track map.
+    const trackview::TrackMap *trackMapLogic() const override { return m_unloaded ? nullptr : m_map.get(); }
 
     // PrintableWindow
     void GenerateHardcopy(draw::PrintDocument &printer) override { m_map->GenerateHardcopy(printer.page()); }
