@@ -28,6 +28,7 @@
 #include "runfiles/CarFiles.h"
 #include "runfiles/CsvExports.h"
 #include "runfiles/LoadDataOps.h"
+#include "runfiles/ui/RunManagerWindows.h"
 #include "track/TrackHooks.h"
 #include "track/ui/TrackWindows.h"
 #include "trackview/ui/TrackMapWindows.h"
@@ -195,6 +196,7 @@ int main(int argc, char *argv[])
     installTrackMapWindow(ctx, parts);
     addPerformanceTableWindow(parts);
     installSummaryWindows(ctx, parts);
+    addRunManagerWindow(parts);
     // The printer and its settings, kept while the program runs.
     QtPrinterBackend printer;
     installPrinting(parts, printer);

@@ -9,6 +9,8 @@
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
 #include "core/Notices.h"
+#include "runfiles/DeleteRun.h"
+#include "runfiles/StoreMoves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,17 +38,6 @@ constexpr int kSettlePollMs = 20;
 // to 16 ms apart) belongs to the same burst, so the packet was read out of
 // step. The device sends nothing more until the packet is answered.
 constexpr int kAfterPacketQuietMs = 20;
-
-// Every track marker gets an empty crossing list per run; the refresh hook
-// counts the crossings again.
-void regrowCrossingLists(RunStore &s)
-{
-    for (TrackMarker &m : s.TrackMarkers) {
-        m.Crossings.hasStorage = true;
-        m.Crossings.lowerBound = 0;
-        m.Crossings.items.assign(static_cast<size_t>(s.NumRuns) + 1, TrackMarkerCrossing{});
-    }
-}
 
 // Where the records of a download go: the run store as its newest run, or
 // bytes taken aside.
@@ -146,7 +137,7 @@ void StoreSink::put(int32_t k, const uint8_t *record)
 void StoreSink::close(int32_t received, bool complete)
 {
     if (received < 1) {
-        DeleteNewestRun(m_ctx);
+        DeleteRun(m_ctx, m_ctx.store.NumRuns);
         return;
     }
     if (complete)
@@ -536,28 +527,4 @@ DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, Do
     records.clear();
     AsideSink sink(records);
     return downloadInto(link, run, view, sink, false);
-}
-
-void DeleteNewestRun(AppContext &ctx)
-{
-    trapErrors(ctx, "DeleteNewestRun", [&] {
-        RunStore &s = ctx.store;
-        if (s.NumRuns < 1)
-            return;
-        s.run(s.NumRuns) = RunRecord{};
-        --s.NumRuns;
-        if (s.NumRuns == 0) {
-            s.RawData.reset(RawLayout::Records);
-            PreserveRunData(ctx, 1);
-        } else {
-            const RunRecord &last = s.run(s.NumRuns);
-            s.RawData.resize(std::max(last.RawEnd, 1));
-            if (last.RunEnd >= last.RunStart && last.RunEnd > 0)
-                PreserveRunData(ctx, last.RunEnd);
-        }
-        regrowCrossingLists(s);
-        for (HighlightedSection &h : s.HighlightedSections)
-            if (h.Run > s.NumRuns)
-                h = HighlightedSection{};
-    });
 }

@@ -80,6 +80,3 @@ DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, Do
 // in, which end in the summary run list, never as runs of the store.
 DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view, QByteArray &records);
 
-// Removes the newest run (NumRuns) from the store: its raw rows, its sample
-// rows and its crossing lists.
-void DeleteNewestRun(AppContext &ctx);

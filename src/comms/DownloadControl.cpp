@@ -6,6 +6,7 @@
 #include "core/ErrorTrap.h"
 #include "core/MainWindow.h"
 #include "core/Notices.h"
+#include "runfiles/DeleteRun.h"
 #include "runfiles/FileOpSupport.h"
 #include "runfiles/SaveDataOps.h"
 
@@ -290,7 +291,7 @@ bool DownloadControl::abortSeen(const DownloadResult &r)
 void DownloadControl::aborted()
 {
     NormOkOnly(m_ctx, kAborted);
-    DeleteNewestRun(m_ctx);
+    DeleteRun(m_ctx, m_ctx.store.NumRuns);
 }
 
 int64_t DownloadControl::shownNumber(int32_t position) const
@@ -402,7 +403,7 @@ AfterDownload DownloadControl::downloadToFiles(const std::vector<int32_t> &posit
             break;
         }
         tellPartial(*r, position, PartialRun::Saved);
-        DeleteNewestRun(m_ctx);
+        DeleteRun(m_ctx, m_ctx.store.NumRuns);
     }
     return AfterDownload::Close;
 }

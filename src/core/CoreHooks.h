@@ -13,6 +13,10 @@ struct CoreHooks {
     // Stream-layout runs: index of the run's last sample as the decoder's
     // pre-scan places it (rows after RunStart).
     std::function<int64_t(AppContext &, int32_t run)> streamLastSampleIndex;
+    // Stream-layout runs: the raw position of the time stamp that starts the
+    // given sample (rows after RunStart) as the pre-scan places it, or of the
+    // last one before it; -1 when there is none.
+    std::function<int64_t(AppContext &, int32_t run, int64_t sample)> streamSamplePosition;
     // Decodes and processes one run from its raw data.
     std::function<void(AppContext &, int32_t run)> ConvertRawToRunData;
     // Loads a run file as File > Load Run Data would (the command-line file).

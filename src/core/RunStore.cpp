@@ -83,6 +83,21 @@ int32_t countRecordRows(const AppContext &ctx, const RunRecord &run)
     return static_cast<int32_t>(std::min<int64_t>(c, INT32_MAX));
 }
 
+int32_t runEndFromRaw(AppContext &ctx, int32_t r)
+{
+    const RunRecord &run = ctx.store.run(r);
+    if (ctx.flags.HardwareKM60 || ctx.flags.HardwareTK40)
+        return countRecordRows(ctx, run);
+    if (ctx.flags.HardwareTK7 || ctx.flags.HardwareKW60) {
+        // A run of no stream bytes (only the 0 byte the loader adds) has no rows.
+        if (run.RawEnd <= run.RawStart)
+            return run.RunStart - 1;
+        const int64_t last = ctx.hooks.streamLastSampleIndex ? ctx.hooks.streamLastSampleIndex(ctx, r) : 0;
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t(run.RunStart) + last, 0, INT32_MAX - 1));
+    }
+    return run.RunStart;
+}
+
 bool runTableLaidOut(const std::array<RunRecord, 12> &runs, int32_t numRuns, int64_t lastRow, int64_t rawUpper)
 {
     if (numRuns < 0 || numRuns > kMaxRuns)
@@ -140,22 +155,11 @@ bool AllocateRunArray(AppContext &ctx, int32_t r)
         ctx.DebugLog(QStringLiteral("allocate run array for ") + QString::number(r));
         ShowPleaseWait(ctx, QStringLiteral("Scanning Raw Data..."));
         run.RunStart = s.NumRuns == 1 ? 1 : s.run(r - 1).RunEnd + 1;
-        int32_t c = run.RunStart;
         ctx.DebugLog(QStringLiteral("run start=") + QString::number(run.RunStart));
         ctx.DebugLog(QStringLiteral("raw start=") + QString::number(run.RawStart));
-        if (ctx.flags.HardwareKM60 || ctx.flags.HardwareTK40) {
-            c = countRecordRows(ctx, run);
-        } else if (ctx.flags.HardwareTK7 || ctx.flags.HardwareKW60) {
-            // A run of no stream bytes (only the 0 byte the loader adds) has no rows.
-            if (run.RawEnd <= run.RawStart) {
-                c = run.RunStart - 1;
-            } else {
-                const int64_t last = ctx.hooks.streamLastSampleIndex ? ctx.hooks.streamLastSampleIndex(ctx, r) : 0;
-                c = static_cast<int32_t>(std::clamp<int64_t>(int64_t(run.RunStart) + last, 0, INT32_MAX - 1));
-            }
-        } else {
+        if (!ctx.flags.recordLayout() && !ctx.flags.streamLayout())
             NormOkOnly(ctx, QStringLiteral("No hardware defined!!"));
-        }
+        const int32_t c = runEndFromRaw(ctx, r);
         HidePleaseWait(ctx);
         run.RunEnd = c;
         run.Length = run.RunEnd - run.RunStart + 1;

@@ -74,6 +74,11 @@ QString storeFault(const AppContext &ctx);
 // The rows that counting the records of a record-layout run gives (TK40 and
 // KM60 counting rules), from RunStart. Exposed for the decoders' checks.
 int32_t countRecordRows(const AppContext &ctx, const RunRecord &run);
+// The last row of run r when its rows start at its RunStart, as a load
+// reserves them from its raw data: the records counted as the decoders count
+// them, or a stream run's pre-scan (hooks.streamLastSampleIndex). RunStart - 1
+// for a run of no rows; RunStart when the build has no device family.
+int32_t runEndFromRaw(AppContext &ctx, int32_t r);
 
 // TK40 GPS text blocks, as the row count and the decoder both see them: a
 // block can start only inside the run's window (more than 9 records after its

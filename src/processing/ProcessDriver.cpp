@@ -298,4 +298,5 @@ void installProcessingHooks(AppContext &ctx)
     ctx.hooks.ConvertRawToRunData = ConvertRawToRunData;
     ctx.hooks.ReprocessAllRuns = ReprocessAllRuns;
     ctx.hooks.streamLastSampleIndex = tk7LastSampleIndex;
+    ctx.hooks.streamSamplePosition = tk7SamplePosition;
 }

@@ -28,5 +28,6 @@ void ReprocessAllRuns(AppContext &ctx);
 
 // Fills the context's hooks through which the core and the windows process
 // runs (ConvertRawToRunData, ReprocessAllRuns) and count the rows of stream
-// runs (streamLastSampleIndex: the TK7 pre-scan).
+// runs (streamLastSampleIndex: the TK7 pre-scan), and find where a stream
+// run's sample starts (streamSamplePosition, for trimming).
 void installProcessingHooks(AppContext &ctx);

@@ -217,3 +217,10 @@ int64_t tk7LastSampleIndex(AppContext &ctx, int32_t run)
     ScanRawDataTK7(ctx, run, last, position, sample, errors, packets);
     return last;
 }
+
+int64_t tk7SamplePosition(AppContext &ctx, int32_t run, int64_t sample)
+{
+    int64_t last = -1, position = -1, errors = 0, packets = 0;
+    ScanRawDataTK7(ctx, run, last, position, sample, errors, packets);
+    return sample;
+}

@@ -211,3 +211,6 @@ void ScanRawDataTK7(AppContext &ctx, int32_t run, int64_t &lastSampleIndex, int6
 
 // The scan's lastSampleIndex alone: the run store's row count of stream runs.
 int64_t tk7LastSampleIndex(AppContext &ctx, int32_t run);
+// The scan's answer for a sample index alone: the raw position of the time
+// stamp that starts the sample, or of the last one before it (-1 when none).
+int64_t tk7SamplePosition(AppContext &ctx, int32_t run, int64_t sample);

@@ -13,6 +13,7 @@
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/FileOpSupport.h"
 #include "runfiles/RunFileFormat.h"
+#include "runfiles/StoreMoves.h"
 
 #include <QFile>
 #include <QStringList>
@@ -139,17 +140,6 @@ RunRecord *beginRun(AppContext &ctx, const QString &path, int64_t rawCount)
     if (!PreserveRawData(ctx, run.RawEnd))
         return nullptr;
     return &run;
-}
-
-// Every track marker gets an empty crossing list per run; the refresh hook
-// recounts the crossings.
-void regrowCrossingLists(RunStore &s)
-{
-    for (TrackMarker &m : s.TrackMarkers) {
-        m.Crossings.hasStorage = true;
-        m.Crossings.lowerBound = 0;
-        m.Crossings.items.assign(static_cast<size_t>(s.NumRuns) + 1, TrackMarkerCrossing{});
-    }
 }
 
 void requireLayout(const AppContext &ctx, RawLayout layout)
