@@ -2,13 +2,16 @@
 // the simulated logger pacing its output at the line rate of 115200 baud,
 // once on a clean link and once with one packet in a hundred damaged (a
 // fixed schedule: transmissions 5, 105, 205 and so on have a byte flipped,
-// so that even a short download meets a damaged packet and its resend). The figure
+// so that even a short download meets a damaged packet and its resend); then
+// a 30-minute continuous run of the KM60 meter (130 records a second: 100
+// samples and a GPS fix of three records ten times a second) on a clean
+// link, with the meter's pauses between the host's steps. The figure
 // is the run's bytes per second of the whole download (connection, checksum
 // mode, packet size, packets, disconnection) as a fraction of the line rate;
 // beside it stands the rate the simulator's own writes reached in the same
 // run, the limit no host can beat. Each download starts on a fresh store.
 //
-//   download_bench [MINUTES]
+//   download_bench [MINUTES [METER_MINUTES]]   (the TK40 run's length, the meter's: 30 each)
 #include "Simulator.h"
 #include "comms/AdaptiveDownload.h"
 #include "comms/QtSerialTransport.h"
@@ -43,7 +46,7 @@ struct QuietView : DownloadView {
     bool abortRequested() override { return false; }
 };
 
-devsim::Run tk40Run(int32_t records)
+devsim::Run deviceRun(int32_t records)
 {
     devsim::Run run;
     run.records.resize(qsizetype(records) * 8);
@@ -77,7 +80,7 @@ std::vector<devsim::FaultRule> damageSchedule(int every)
     return rules;
 }
 
-Outcome download(const devsim::Run &run, bool damaged)
+Outcome download(const devsim::Run &run, devsim::Kind kind, bool damaged)
 {
     ScriptedPrompts prompts;
     RecordingProgress progress;
@@ -90,13 +93,15 @@ Outcome download(const devsim::Run &run, bool damaged)
     QTemporaryDir folder;
     QDir().mkpath(folder.filePath(QStringLiteral("Configuration")));
     setProgramPaths(ctx.paths, folder.path());
-    ctx.flags.setFamily(Family::TK40);
+    const bool meter = kind == devsim::Kind::KM60Meter;
+    ctx.flags.setFamily(meter ? Family::KM60 : Family::TK40);
     ctx.flags.setVehicle(Vehicle::Car);
     setFamilyPaths(ctx.paths, ctx.flags);
     QFile(ctx.paths.AnalysisCfgPath).open(QIODevice::WriteOnly);
     ClearCurrentRun(ctx, true);
 
     devsim::Options o;
+    o.kind = kind;
     o.pace = true;
     o.runs = {run};
     if (damaged)
@@ -154,6 +159,16 @@ Outcome download(const devsim::Run &run, bool damaged)
     return out;
 }
 
+void print(const char *label, const Outcome &o, double runBytes)
+{
+    constexpr double kLine = devsim::kLineBytesPerSecond;
+    const double rate = runBytes / o.seconds;
+    std::printf("%-22s %7.1f s  %7.0f bytes/s  %5.1f %% of the line rate  (simulator's writes: %.0f bytes/s, "
+                "%.1f %%)  %d packets, %d damaged, %s\n",
+                label, o.seconds, rate, 100.0 * rate / kLine, o.lineRate, 100.0 * o.lineRate / kLine, o.packets,
+                o.faults, o.whole ? "byte-exact" : "NOT WHOLE");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,20 +176,15 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const double minutes = argc > 1 ? std::atof(argv[1]) : 30.0;
     const auto records = static_cast<int32_t>(minutes * 60 * 100) + 1;
-    const devsim::Run run = tk40Run(records);
+    const devsim::Run run = deviceRun(records);
     const double runBytes = double(records) * 8;
     constexpr double kLine = devsim::kLineBytesPerSecond;
 
     std::printf("download of a %.1f-minute TK40 run: %d records, %.0f bytes; line rate %.0f bytes/s (%.1f s)\n",
                 minutes, records, runBytes, kLine, runBytes / kLine);
     for (bool damaged : {false, true}) {
-        const Outcome o = download(run, damaged);
-        const double rate = runBytes / o.seconds;
-        std::printf("%-22s %7.1f s  %7.0f bytes/s  %5.1f %% of the line rate  (simulator's writes: %.0f bytes/s, "
-                    "%.1f %%)  %d packets, %d damaged, %s\n",
-                    damaged ? "1 in 100 damaged:" : "clean link:", o.seconds, rate, 100.0 * rate / kLine,
-                    o.lineRate, 100.0 * o.lineRate / kLine, o.packets, o.faults,
-                    o.whole ? "byte-exact" : "NOT WHOLE");
+        const Outcome o = download(run, devsim::Kind::TK40Logger, damaged);
+        print(damaged ? "1 in 100 damaged:" : "clean link:", o, runBytes);
         if (!o.whole)
             return 1;
         if (damaged && o.faults == 0) {
@@ -182,5 +192,15 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    return 0;
+
+    // The meter's run is 30 minutes unless the second argument says otherwise.
+    const double meterMinutes = argc > 2 ? std::atof(argv[2]) : 30.0;
+    const auto meterRecords = static_cast<int32_t>(meterMinutes * 60 * 130) + 1;
+    const devsim::Run meterRun = deviceRun(meterRecords);
+    const double meterBytes = double(meterRecords) * 8;
+    std::printf("download of a %.1f-minute KM60 continuous run: %d records, %.0f bytes (%.1f s at the line rate)\n",
+                meterMinutes, meterRecords, meterBytes, meterBytes / kLine);
+    const Outcome m = download(meterRun, devsim::Kind::KM60Meter, false);
+    print("meter, clean link:", m, meterBytes);
+    return m.whole ? 0 : 1;
 }

@@ -180,12 +180,13 @@ int main(int argc, char *argv[])
     parts.windows[QStringLiteral("frmCommSetup")] = [](AppContext &c, QWidget *owner) -> QWidget * {
         return new frmCommSetup(c, PortTable::fromSystem(), owner);
     };
-    // The logger's download; the meter's is not part of this window yet, so
-    // Download Data stays disabled in the KM60 build.
+    // Logger > Download Data (TK40) and Meter > Download Data (KM60).
     parts.windows[QStringLiteral("frmDownloadControl")] = [&link](AppContext &, QWidget *owner) -> QWidget * {
         return new frmDownloadControl(link, owner);
     };
-    parts.builtFor[QStringLiteral("frmDownloadControl")] = [](const AppContext &c) { return c.flags.HardwareTK40; };
+    parts.builtFor[QStringLiteral("frmDownloadControl")] = [](const AppContext &c) {
+        return c.flags.HardwareTK40 || c.flags.HardwareKM60;
+    };
     // Meter > Set-Up Meter in the KM60 build.
     parts.windows[QStringLiteral("frmKM60Config")] = [&link](AppContext &, QWidget *owner) -> QWidget * {
         return new frmKM60Config(link, owner);

@@ -39,17 +39,128 @@ constexpr int kSettlePollMs = 20;
 // step. The device sends nothing more until the packet is answered.
 constexpr int kAfterPacketQuietMs = 20;
 
+// Where the records of a download go: the run store as its newest run, or
+// bytes taken aside.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    // Room for the run's L records; false, nothing changed, when there is none.
+    virtual bool open(int32_t L) = 0;
+    // Record k of the run (8 bytes), 0 <= k < L.
+    virtual void put(int32_t k, const uint8_t *record) = 0;
+    // The download is over with `received` records: a run that stopped early
+    // keeps those and no more room; one without any is taken out again.
+    virtual void close(int32_t received, bool complete) = 0;
+};
+
+// The run store: the run is appended as run NumRuns, laid out as a run file
+// of the same records loads (the first record is its RawHeader, record k
+// row RawStart + k - 1).
+class StoreSink : public RecordSink {
+public:
+    explicit StoreSink(AppContext &ctx) : m_ctx(ctx) {}
+    bool open(int32_t L) override;
+    void put(int32_t k, const uint8_t *record) override;
+    void close(int32_t received, bool complete) override;
+
+private:
+    AppContext &m_ctx;
+    int32_t m_run = 0;
+    int32_t m_rawStart = 0;
+    int64_t m_rawBefore = 0; // the raw store's last row before the run
+};
+
+// The records as the device sent them, 8 bytes each, record 0 first.
+class AsideSink : public RecordSink {
+public:
+    explicit AsideSink(QByteArray &records) : m_records(records) {}
+    bool open(int32_t L) override
+    {
+        m_records = QByteArray(qsizetype(L) * 8, '\0');
+        return m_records.size() == qsizetype(L) * 8;
+    }
+    void put(int32_t k, const uint8_t *record) override { std::memcpy(m_records.data() + qsizetype(k) * 8, record, 8); }
+    void close(int32_t received, bool) override { m_records.truncate(qsizetype(received) * 8); }
+
+private:
+    QByteArray &m_records;
+};
+
+bool StoreSink::open(int32_t L)
+{
+    RunStore &s = m_ctx.store;
+    if (s.NumRuns >= kMaxRuns)
+        return false;
+    // The run lies right after the previous one, one row per record after
+    // the header, as a run file of the same records loads. A run of its
+    // header alone keeps one zero row: no run is without rows.
+    const int64_t start = s.NumRuns == 0 ? 0 : int64_t(s.run(s.NumRuns).RawEnd) + 1;
+    const int64_t end = start + std::max(L - 1, 1) - 1;
+    if (end > INT32_MAX - 1)
+        return false;
+    m_rawBefore = s.RawData.upper();
+    // Grows only: rows beyond the last run are never cut away here. The
+    // rows added read as zero and take memory only as packets fill them.
+    if (end > m_rawBefore && !PreserveRawData(m_ctx, static_cast<int32_t>(end)))
+        return false;
+    m_run = ++s.NumRuns;
+    RunRecord &run = s.run(m_run);
+    run = RunRecord{};
+    run.RawStart = static_cast<int32_t>(start);
+    run.RawEnd = static_cast<int32_t>(end);
+    m_rawStart = run.RawStart;
+    run.Name = QStringLiteral("Run #") + QString::number(m_run);
+    if (m_ctx.logging()) {
+        m_ctx.DebugLog(QStringLiteral("Raw data will be put between ") + QString::number(run.RawStart) +
+                       QStringLiteral(" and ") + QString::number(run.RawEnd));
+        m_ctx.DebugLog(QStringLiteral("Run named: ") + run.Name);
+    }
+    // Every row the run keeps is written by its packet, except the one row
+    // of a run that ends with its header: a row left over from an earlier,
+    // larger store must not show through there.
+    std::memset(s.RawData.record(start), 0, 8);
+    regrowCrossingLists(s);
+    return true;
+}
+
+void StoreSink::put(int32_t k, const uint8_t *record)
+{
+    if (k == 0)
+        std::memcpy(m_ctx.store.run(m_run).RawHeader.data(), record, 8);
+    else
+        std::memcpy(m_ctx.store.RawData.record(int64_t(m_rawStart) + k - 1), record, 8);
+}
+
+// A run that stopped early keeps the records that arrived and no rows
+// beyond them, and gives back the memory of the rest; a run of which not
+// even the header arrived is not kept.
+void StoreSink::close(int32_t received, bool complete)
+{
+    if (received < 1) {
+        DeleteRun(m_ctx, m_ctx.store.NumRuns);
+        return;
+    }
+    if (complete)
+        return;
+    RunStore &s = m_ctx.store;
+    RunRecord &run = s.run(m_run);
+    run.RawEnd = m_rawStart + std::max(received - 1, 1) - 1;
+    const int64_t keep = std::max<int64_t>(m_rawBefore, run.RawEnd);
+    if (s.RawData.upper() > keep)
+        s.RawData.resize(keep);
+}
+
 // One download in progress: the connection is open and the device has
 // answered the size command.
 class PacketLoop {
 public:
-    PacketLoop(SerialLink &link, const DirectoryRun &run, DownloadView &view, int32_t size)
-        : m_link(link), m_ctx(link.ctx()), m_view(view), m_position(run.position), m_L(run.RunLength), m_n(size)
+    PacketLoop(SerialLink &link, const DirectoryRun &run, DownloadView &view, RecordSink &sink, int32_t size)
+        : m_link(link), m_ctx(link.ctx()), m_view(view), m_sink(sink), m_L(run.RunLength), m_n(size)
     {
     }
 
-    // Adds the run to the store with room for its records; false (store as
-    // it was) when the memory cannot be had.
+    // Makes room for the run's records; false (nothing changed) when the
+    // memory cannot be had.
     bool appendRun();
     DownloadResult receive();
 
@@ -83,54 +194,24 @@ private:
     SerialLink &m_link;
     AppContext &m_ctx;
     DownloadView &m_view;
-    const int32_t m_position;
+    RecordSink &m_sink;
     const int32_t m_L;
     int32_t m_n;
     int32_t m_received = 0;
     int32_t m_good = 0;
     int32_t m_bad = 0;
     int32_t m_emptyWaits = 0;
-    int32_t m_run = 0;
-    int32_t m_rawStart = 0;
-    int64_t m_rawBefore = 0; // the raw store's last row before the run
     double m_started = 0;
 };
 
 bool PacketLoop::appendRun()
 {
-    RunStore &s = m_ctx.store;
-    if (s.NumRuns >= kMaxRuns)
+    if (!m_sink.open(m_L))
         return false;
-    // The run lies right after the previous one, one row per record after
-    // the header, as a run file of the same records loads. A run of its
-    // header alone keeps one zero row: no run is without rows.
-    const int64_t start = s.NumRuns == 0 ? 0 : int64_t(s.run(s.NumRuns).RawEnd) + 1;
-    const int64_t end = start + std::max(m_L - 1, 1) - 1;
-    if (end > INT32_MAX - 1)
-        return false;
-    m_rawBefore = s.RawData.upper();
-    // Grows only: rows beyond the last run are never cut away here. The
-    // rows added read as zero and take memory only as packets fill them.
-    if (end > m_rawBefore && !PreserveRawData(m_ctx, static_cast<int32_t>(end)))
-        return false;
-    m_run = ++s.NumRuns;
-    RunRecord &run = s.run(m_run);
-    run = RunRecord{};
-    run.RawStart = static_cast<int32_t>(start);
-    run.RawEnd = static_cast<int32_t>(end);
-    m_rawStart = run.RawStart;
-    log(QStringLiteral("Raw data will be put between ") + QString::number(run.RawStart) + QStringLiteral(" and ") +
-        QString::number(run.RawEnd));
-    meterPause();
-    run.Name = QStringLiteral("Run #") + QString::number(m_run);
-    log(QStringLiteral("Run named: ") + run.Name);
+    // The meter's pauses while the host sets the run up.
     meterPause();
     meterPause();
-    // Every row the run keeps is written by its packet, except the one row
-    // of a run that ends with its header: a row left over from an earlier,
-    // larger store must not show through there.
-    std::memset(s.RawData.record(start), 0, 8);
-    regrowCrossingLists(s);
+    meterPause();
     return true;
 }
 
@@ -262,19 +343,10 @@ bool PacketLoop::grew()
 void PacketLoop::store(const QByteArray &packet)
 {
     log(QStringLiteral("data okay.. loading into results!"));
-    meterPause();
-    RunStore &s = m_ctx.store;
-    RunRecord &run = s.run(m_run);
     const auto *data = reinterpret_cast<const uint8_t *>(packet.constData());
     const int32_t records = std::min(m_n * kBlockBytes / 8, m_L - m_received);
-    for (int32_t i = 0; i < records; ++i) {
-        const int32_t k = m_received + i;
-        const uint8_t *record = data + size_t(i) * 8;
-        if (k == 0)
-            std::memcpy(run.RawHeader.data(), record, 8);
-        else
-            std::memcpy(s.RawData.record(int64_t(m_rawStart) + k - 1), record, 8);
-    }
+    for (int32_t i = 0; i < records; ++i)
+        m_sink.put(m_received + i, data + size_t(i) * 8);
     m_received += records;
     if (m_received >= m_L) {
         log(QStringLiteral("I've finished!!"));
@@ -364,47 +436,25 @@ DownloadResult PacketLoop::receive()
     return result;
 }
 
-// A run that stopped early keeps the records that arrived and no rows
-// beyond them, and gives back the memory of the rest; a run of which not
-// even the header arrived is not kept.
 void PacketLoop::finish(DownloadResult &result)
 {
     result.records = m_received;
+    m_sink.close(m_received, result.complete);
     if (m_received < 1) {
-        DeleteRun(m_ctx, m_ctx.store.NumRuns);
         result.appended = false;
         result.failure = result.aborted ? DownloadFailure::Aborted : DownloadFailure::NoRecords;
-        return;
     }
-    if (result.complete)
-        return;
-    RunStore &s = m_ctx.store;
-    RunRecord &run = s.run(m_run);
-    run.RawEnd = m_rawStart + std::max(m_received - 1, 1) - 1;
-    const int64_t keep = std::max<int64_t>(m_rawBefore, run.RawEnd);
-    if (s.RawData.upper() > keep)
-        s.RawData.resize(keep);
 }
 
-} // namespace
-
-int32_t startPacketSize(float stored)
-{
-    const double n = std::isfinite(stored) ? kv::RoundHalfEven(stored) : 0;
-    if (n < kMinPacketSize || n > kMaxPacketSize)
-        return kMaxPacketSize;
-    const auto size = static_cast<int32_t>(n);
-    return isCommandLetter(size) ? size - 1 : size;
-}
-
-DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view)
+DownloadResult downloadInto(SerialLink &link, const DirectoryRun &run, DownloadView &view, RecordSink &sink,
+                            bool needsSlot)
 {
     DownloadResult result;
     AppContext &ctx = link.ctx();
     trapErrors(ctx, "AdaptiveDownloadRun", [&] {
         result.expected = run.RunLength;
         result.failure = DownloadFailure::NoRoom;
-        if (run.RunLength <= 0 || run.RunLength > kMaxRunRecords || ctx.store.NumRuns >= kMaxRuns ||
+        if (run.RunLength <= 0 || run.RunLength > kMaxRunRecords || (needsSlot && ctx.store.NumRuns >= kMaxRuns) ||
             run.position < 1 || run.position > kMaxDirectoryRuns)
             return;
         result.failure = DownloadFailure::NoConnection;
@@ -419,7 +469,7 @@ DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, Do
             Pause(ctx, 0.2);
         view.setCaption(QStringLiteral("Downloading Run: ") + QString::number(run.position));
         const int32_t n = startPacketSize(GetConfig(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("PacketCount")));
-        PacketLoop loop(link, run, view, n);
+        PacketLoop loop(link, run, view, sink, n);
 
         link.drop();
         link.command('s');
@@ -453,4 +503,28 @@ DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, Do
         link.DisconnectFromLogger();
     });
     return result;
+}
+
+} // namespace
+
+int32_t startPacketSize(float stored)
+{
+    const double n = std::isfinite(stored) ? kv::RoundHalfEven(stored) : 0;
+    if (n < kMinPacketSize || n > kMaxPacketSize)
+        return kMaxPacketSize;
+    const auto size = static_cast<int32_t>(n);
+    return isCommandLetter(size) ? size - 1 : size;
+}
+
+DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view)
+{
+    StoreSink sink(link.ctx());
+    return downloadInto(link, run, view, sink, true);
+}
+
+DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view, QByteArray &records)
+{
+    records.clear();
+    AsideSink sink(records);
+    return downloadInto(link, run, view, sink, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -37,7 +38,7 @@ enum class DownloadFailure {
 
 // What became of one run's download.
 struct DownloadResult {
-    bool appended = false; // a run was added to the store, as run NumRuns
+    bool appended = false; // a run was added to the store as run NumRuns (or its records taken aside)
     bool complete = false; // every record of the run arrived
     bool aborted = false;  // the user pressed Abort
     int32_t records = 0;   // records taken, the header record included
@@ -73,3 +74,9 @@ inline bool isCommandLetter(int32_t size) { return size == 'A' || size == 'O' ||
 // Abort (2 s after it is pressed, even in the middle of a wait), and when it
 // gives up.
 DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view);
+// The same download with the run's records taken aside into `records` (8
+// bytes each, record 0 first, as the device sent them; only those that
+// arrived) and the run store left alone: how the meter's summary runs come
+// in, which end in the summary run list, never as runs of the store.
+DownloadResult AdaptiveDownloadRun(SerialLink &link, const DirectoryRun &run, DownloadView &view, QByteArray &records);
+

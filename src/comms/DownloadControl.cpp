@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
+#include "core/MainWindow.h"
 #include "core/Notices.h"
 #include "runfiles/DeleteRun.h"
 #include "runfiles/FileOpSupport.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +36,19 @@ QString partialNote(const DownloadResult &r)
 }
 
 } // namespace
+
+SummaryRun meterSummaryRun(const QByteArray &records)
+{
+    // The last record gives only its first byte; the record keeps its size.
+    const qsizetype L = records.size() / 8;
+    SummaryRun run;
+    run.Data.lowerBound = 0;
+    run.Data.hasStorage = true;
+    run.Data.items.assign(size_t(8 * L + 1), 0);
+    const qsizetype copied = L > 0 ? 8 * L - 7 : 0;
+    std::copy_n(reinterpret_cast<const uint8_t *>(records.constData()), copied, run.Data.items.begin());
+    return run;
+}
 
 QString downloadFileName(const QDate &date, int32_t position, int32_t k)
 {
@@ -87,8 +102,8 @@ AfterDownload DownloadControl::download(const std::vector<int32_t> &positions)
     results.clear();
     MainMenuLock lock(m_ctx);
     if (m_ctx.flags.HardwareKM60) {
-        // The meter's download has its own procedure, not part of this window yet.
         m_ctx.DebugLog(QStringLiteral("download with Km60 options set"));
+        trapErrors(m_ctx, "DownloadKm60", [&] { after = DownloadKm60(positions); });
     } else {
         m_ctx.DebugLog(QStringLiteral("download with TK40 options set"));
         trapErrors(m_ctx, "DownloadTK40", [&] { after = DownloadTK40(positions); });
@@ -137,6 +152,102 @@ AfterDownload DownloadControl::DownloadTK40(const std::vector<int32_t> &position
     }
 }
 
+// The meter's continuous runs stay in the store and are processed; its
+// summary runs become entries of the summary run list. They are read aside
+// and never pass through the store, so they need no room among the 10 runs
+// and a window repainting meanwhile never meets an extra run.
+AfterDownload DownloadControl::DownloadKm60(const std::vector<int32_t> &positions)
+{
+    m_ctx.DebugLog(QStringLiteral("Km60 download module"));
+    const auto S = static_cast<int32_t>(positions.size());
+    const auto C = static_cast<int32_t>(std::count_if(positions.begin(), positions.end(), [this](int32_t p) {
+        const DirectoryRun *run = m_dir.at(p);
+        return run && run->RunType == 0;
+    }));
+    m_ctx.DebugLog(QString::number(S) + QStringLiteral(" runs requested"));
+    m_ctx.DebugLog(QString::number(C) + QStringLiteral(" continious runs requested"));
+    if (S == 0) {
+        NormOkOnly(m_ctx, kSelectRun);
+        return AfterDownload::StayOpen;
+    }
+    if (m_ctx.store.NumRuns + C > kMaxRuns) {
+        NormOkOnly(m_ctx, kMaxRunsLoaded);
+        return AfterDownload::StayOpen;
+    }
+
+    m_window.showDownloading();
+    bool abortedByUser = false;
+    for (int32_t position : positions) {
+        const DirectoryRun *run = m_dir.at(position);
+        if (!run)
+            continue;
+        // Logged as the list index less one, as the meter's download always was.
+        m_ctx.DebugLog(QStringLiteral("Download data for run : ") + QString::number(position - 2));
+        if (run->RunType != 0) {
+            if (!takeSummaryRun(*run, abortedByUser))
+                break;
+            continue;
+        }
+        bool goOn = true;
+        const std::optional<DownloadResult> r = take(position, goOn);
+        if (!r) {
+            if (!goOn) {
+                abortedByUser = abortEnded(results.back().second);
+                break;
+            }
+            continue;
+        }
+        m_ctx.DebugLog(QStringLiteral("Allocate memory for continious run"));
+        if (abortSeen(*r)) {
+            abortedByUser = true;
+            aborted();
+            break;
+        }
+        if (r->partial()) {
+            // Kept with what arrived, and not processed.
+            tellPartial(*r, position, PartialRun::Kept);
+            continue;
+        }
+        m_ctx.DebugLog(QStringLiteral("Convert it in to real numbers"));
+        process(*r);
+    }
+    m_window.hideWindow();
+    // The summary window follows the runs asked for, not those received.
+    if (S > C && !abortedByUser) {
+        m_ctx.DebugLog(QStringLiteral("There was some summary runs loaded, so refresh the sumaary table"));
+        ShowSummaryRuns(m_ctx);
+    }
+    return AfterDownload::Close;
+}
+
+bool DownloadControl::takeSummaryRun(const DirectoryRun &run, bool &aborted)
+{
+    QByteArray records;
+    const DownloadResult r = AdaptiveDownloadRun(m_link, run, m_window, records);
+    results.emplace_back(run.position, r);
+    if (!r.appended) {
+        bool goOn = true;
+        tellNotTaken(r, run.position, goOn);
+        aborted = abortEnded(r);
+        return goOn;
+    }
+    m_ctx.DebugLog(QStringLiteral("set up the storage for the summary run"));
+    if (abortSeen(r)) {
+        // What arrived of the run is dropped; nothing of it reached the store.
+        NormOkOnly(m_ctx, kAborted);
+        aborted = true;
+        return false;
+    }
+    if (!r.complete) {
+        tellPartial(r, run.position, PartialRun::Dropped);
+        return true;
+    }
+    m_ctx.DebugLog(QStringLiteral("copy the data into the summary array"));
+    m_ctx.store.SummaryRunList.push_back(meterSummaryRun(records));
+    m_ctx.DebugLog(QStringLiteral("remove the redundant data"));
+    return true;
+}
+
 std::optional<DownloadResult> DownloadControl::take(int32_t position, bool &goOn)
 {
     goOn = true;
@@ -147,23 +258,28 @@ std::optional<DownloadResult> DownloadControl::take(int32_t position, bool &goOn
     const DownloadResult r = AdaptiveDownloadRun(m_link, *run, m_window);
     results.emplace_back(position, r);
     if (!r.appended) {
-        const QString failed = QStringLiteral("Run ") + QString::number(shownNumber(position)) +
-                               QStringLiteral(" could not be downloaded: ");
-        if (r.aborted || abortPressed()) {
-            NormOkOnly(m_ctx, kAborted);
-            goOn = false;
-        } else if (r.failure == DownloadFailure::NoConnection) {
-            goOn = false; // the device does not answer; the connection has said so
-        } else if (r.failure == DownloadFailure::NoSizeReply) {
-            NormOkOnly(m_ctx, failed + QStringLiteral("the device did not answer the packet size command"));
-        } else if (r.failure == DownloadFailure::NoRecords) {
-            NormOkOnly(m_ctx, failed + QStringLiteral("the device sent none of its records"));
-        }
+        tellNotTaken(r, position, goOn);
         return std::nullopt;
     }
     m_ctx.DebugLog(QStringLiteral("allocate run: ") + QString::number(m_ctx.store.NumRuns));
     AllocateRunArray(m_ctx, m_ctx.store.NumRuns);
     return r;
+}
+
+void DownloadControl::tellNotTaken(const DownloadResult &r, int32_t position, bool &goOn)
+{
+    const QString failed =
+        QStringLiteral("Run ") + QString::number(shownNumber(position)) + QStringLiteral(" could not be downloaded: ");
+    if (abortEnded(r)) {
+        NormOkOnly(m_ctx, kAborted);
+        goOn = false;
+    } else if (r.failure == DownloadFailure::NoConnection) {
+        goOn = false; // the device does not answer; the connection has said so
+    } else if (r.failure == DownloadFailure::NoSizeReply) {
+        NormOkOnly(m_ctx, failed + QStringLiteral("the device did not answer the packet size command"));
+    } else if (r.failure == DownloadFailure::NoRecords) {
+        NormOkOnly(m_ctx, failed + QStringLiteral("the device sent none of its records"));
+    }
 }
 
 bool DownloadControl::abortSeen(const DownloadResult &r)
@@ -184,17 +300,20 @@ int64_t DownloadControl::shownNumber(int32_t position) const
     return entry ? int64_t(entry->RunNumber) + 1 : position;
 }
 
-void DownloadControl::tellPartial(const DownloadResult &r, int32_t position, bool saved)
+void DownloadControl::tellPartial(const DownloadResult &r, int32_t position, PartialRun what)
 {
     if (!r.partial())
         return;
-    RunRecord &run = m_ctx.store.run(m_ctx.store.NumRuns);
-    run.Notes = partialNote(r) + run.Notes;
+    if (what != PartialRun::Dropped) {
+        RunRecord &run = m_ctx.store.run(m_ctx.store.NumRuns);
+        run.Notes = partialNote(r) + run.Notes;
+    }
+    const QString fate = what == PartialRun::Saved  ? QStringLiteral(" records arrived and have been saved")
+                         : what == PartialRun::Kept ? QStringLiteral(" records arrived and have been kept")
+                                                    : QStringLiteral(" records arrived and have been discarded");
     NormOkOnly(m_ctx, QStringLiteral("Run ") + QString::number(shownNumber(position)) +
                           QStringLiteral(" could not be downloaded whole: ") + QString::number(r.records) +
-                          QStringLiteral(" of its ") + QString::number(r.expected) +
-                          (saved ? QStringLiteral(" records arrived and have been saved")
-                                 : QStringLiteral(" records arrived and have been kept")));
+                          QStringLiteral(" of its ") + QString::number(r.expected) + fate);
 }
 
 void DownloadControl::process(const DownloadResult &r)
@@ -226,7 +345,7 @@ AfterDownload DownloadControl::downloadOne(int32_t position)
         aborted();
         return AfterDownload::Close;
     }
-    tellPartial(*r, position, false);
+    tellPartial(*r, position, PartialRun::Kept);
     if (ReprocessQuestion(m_ctx)) {
         m_window.hideWindow();
         process(*r);
@@ -249,7 +368,7 @@ AfterDownload DownloadControl::downloadToMemory(const std::vector<int32_t> &posi
             aborted();
             break;
         }
-        tellPartial(*r, position, false);
+        tellPartial(*r, position, PartialRun::Kept);
         if (processEach)
             process(*r);
     }
@@ -273,17 +392,17 @@ AfterDownload DownloadControl::downloadToFiles(const std::vector<int32_t> &posit
         }
         const QString file = fileFor(position);
         if (file.isEmpty()) {
-            tellPartial(*r, position, false);
+            tellPartial(*r, position, PartialRun::Kept);
             NormOkOnly(m_ctx, kDiskProblem);
             break; // the run stays in memory
         }
         // A run leaves memory only once its file is written; a failed save
         // (already told) ends the batch with the run kept.
         if (!SaveRawDataToFile(m_ctx, m_ctx.store.NumRuns, file)) {
-            tellPartial(*r, position, false);
+            tellPartial(*r, position, PartialRun::Kept);
             break;
         }
-        tellPartial(*r, position, true);
+        tellPartial(*r, position, PartialRun::Saved);
         DeleteRun(m_ctx, m_ctx.store.NumRuns);
     }
     return AfterDownload::Close;

@@ -2,6 +2,7 @@
 
 #include "comms/AdaptiveDownload.h"
 #include "comms/RunDirectory.h"
+#include "core/StoreTypes.h"
 
 #include <QDate>
 #include <QString>
@@ -29,7 +30,9 @@ enum class AfterDownload { StayOpen, Close };
 
 // The logic of the download window: the run directory, the choice of runs
 // and the download of each, with the run limit, the three download modes,
-// the file names of saved runs and the abort.
+// the file names of saved runs and the abort; in the KM60 build the meter's
+// continuous runs into the store and its summary runs into the summary run
+// list.
 class DownloadControl {
 public:
     DownloadControl(SerialLink &link, DownloadWindow &window);
@@ -51,7 +54,15 @@ public:
     std::vector<std::pair<int32_t, DownloadResult>> results;
 
 private:
+    // What became of a run that stopped early.
+    enum class PartialRun { Kept, Saved, Dropped };
+
     AfterDownload DownloadTK40(const std::vector<int32_t> &positions);
+    AfterDownload DownloadKm60(const std::vector<int32_t> &positions);
+    // One summary run taken aside and added to the summary run list when it
+    // arrived whole. False when the choice ends here (Abort, or the device no
+    // longer answers); aborted says which.
+    bool takeSummaryRun(const DirectoryRun &run, bool &aborted);
     AfterDownload downloadOne(int32_t position);
     AfterDownload downloadToFiles(const std::vector<int32_t> &positions);
     AfterDownload downloadToMemory(const std::vector<int32_t> &positions, bool process);
@@ -59,15 +70,20 @@ private:
     // the user then told why. goOn: whether the later runs of the choice are
     // still to be asked for (the device answers and no abort).
     std::optional<DownloadResult> take(int32_t position, bool &goOn);
+    // A download that added no run: the user told why; goOn as for take().
+    void tellNotTaken(const DownloadResult &r, int32_t position, bool &goOn);
     bool abortPressed() const { return AbortRequested || m_window.abortPending(); }
     bool abortSeen(const DownloadResult &r);
+    // Whether Abort ended a download that added no run.
+    bool abortEnded(const DownloadResult &r) const { return r.aborted || abortPressed(); }
     // The run in progress is dropped after an abort.
     void aborted();
     // The run's number as the list shows it.
     int64_t shownNumber(int32_t position) const;
-    // A run that stopped early: its note, and a notice that says whether
-    // what arrived was kept in memory or saved to its file.
-    void tellPartial(const DownloadResult &r, int32_t position, bool saved);
+    // A run that stopped early: a notice that says whether what arrived was
+    // kept in memory, saved to its file or dropped, and for a run kept or
+    // saved its note.
+    void tellPartial(const DownloadResult &r, int32_t position, PartialRun what);
     void process(const DownloadResult &r);
     // The file for the run at that position; empty when no free name was found.
     QString fileFor(int32_t position);
@@ -81,3 +97,9 @@ private:
 // The name of a saved run: day-month-year (no leading zeros) "_Run#" and the
 // directory position, "__k" before ".run" for the k-th alternative.
 QString downloadFileName(const QDate &date, int32_t position, int32_t k);
+
+// The summary run list's entry of a summary run of L records taken from the
+// meter: no name, and Data of 8L + 1 bytes, the run's bytes as the meter
+// sent them up to the first byte of its last record, then 8 zeros. (Saved
+// summary run files carry the same 8L + 1 bytes.)
+SummaryRun meterSummaryRun(const QByteArray &records);

@@ -222,6 +222,16 @@ void DisableMainMenus(const AppContext &ctx) { changeMainMenus(ctx, ControlChang
 
 void EnableMainMenus(const AppContext &ctx) { changeMainMenus(ctx, ControlChange::Enable); }
 
+void ShowSummaryRuns(AppContext &ctx)
+{
+    if (ctx.hooks.mnuKm60Runs_Click)
+        ctx.hooks.mnuKm60Runs_Click(ctx);
+    ctx.events().yield();
+    if (ManagedWindow *w = ctx.windows.loaded(QStringLiteral("frmKm60SummaryData")))
+        w->refresh();
+    ctx.events().yield();
+}
+
 int32_t OpenWindowInSlot(AppContext &ctx, WindowSlotList &list, const std::function<ManagedWindow *()> &create)
 {
     const int32_t slot = list.firstFree();

@@ -93,6 +93,12 @@ void mnuWindow_Click(const AppContext &ctx, MenuControls &menus);
 void DisableMainMenus(const AppContext &ctx);
 void EnableMainMenus(const AppContext &ctx);
 
+// Summary runs were added (a summary run file loaded, the meter's summary
+// runs downloaded): the main window's Summary Runs command opens the summary
+// results window or brings it forward, pending events run, its run tree is
+// rebuilt (RefreshRunTree) and pending events run again.
+void ShowSummaryRuns(AppContext &ctx);
+
 // A new graph or bar chart window: takes the first free slot of the list
 // (growing it when all are taken), sets NewWindowIndex to it and creates the
 // window into it. Returns the slot, or 0 when no window was made (the slot is

@@ -6,6 +6,7 @@
 #include "core/ErrorTrap.h"
 #include "core/MappedArray.h"
 #include "core/FileChecks.h"
+#include "core/MainWindow.h"
 #include "core/Notices.h"
 #include "core/Refresh.h"
 #include "core/RunStore.h"
@@ -387,13 +388,7 @@ bool LoadSummaryRunDataFromFile(AppContext &ctx, const QString &path)
         }
         ctx.store.SummaryRunList.push_back(std::move(file.run));
         ok = true;
-        if (ctx.hooks.mnuKm60Runs_Click)
-            ctx.hooks.mnuKm60Runs_Click(ctx);
-        ctx.events().yield();
-        // RefreshRunTree: the summary window's rebuild from the store.
-        if (ManagedWindow *w = ctx.windows.loaded(QStringLiteral("frmKm60SummaryData")))
-            w->refresh();
-        ctx.events().yield();
+        ShowSummaryRuns(ctx);
     });
     return ok;
 }

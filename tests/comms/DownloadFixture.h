@@ -23,11 +23,13 @@ struct RecordingView : DownloadView {
     bool abortPending() const override { return pressed; }
 };
 
-// A link with a TestLogger behind it.
+// A link with a TestLogger behind it (a meter in the KM60 build).
 struct DownloadFixture : LinkFixture {
-    explicit DownloadFixture(std::vector<QByteArray> runs, int packetSize = 0) : LinkFixture(Family::TK40)
+    explicit DownloadFixture(std::vector<QByteArray> runs, int packetSize = 0, Family family = Family::TK40)
+        : LinkFixture(family)
     {
         logger.runs = std::move(runs);
+        logger.meter = family == Family::KM60;
         logger.attach(port);
         if (packetSize > 0)
             SetConfig(ctx(), ctx().paths.AnalysisCfgPath, QStringLiteral("PacketCount"), float(packetSize));

@@ -8,13 +8,16 @@
 
 // A TK40 logger in a few lines, for the download's tests: it answers the
 // version request, the checksum toggle, the run directory, the size command
-// and the packet dialogue from the runs it holds, and can spoil packets.
+// and the packet dialogue from the runs it holds, and can spoil packets. As
+// a KM60 meter (`meter`) it answers "e" too and lists each run with its type.
 struct TestLogger {
     // Prefix: bytes ahead of the packet; NoCheckByte: the check byte is
     // lost, the byte after it arrives.
     enum class Fault { None, Flip, Short, Silent, LateTail, Prefix, NoCheckByte };
 
     std::vector<QByteArray> runs; // each run's records, 8 bytes each, record 0 first
+    bool meter = false;
+    std::vector<int> types;       // meter: each run's type (0 continuous; 3, 5, 7 summary runs)
     // The fault of the packet with this number (from 0, resends counted).
     std::function<Fault(int)> fault = [](int) { return Fault::None; };
     double replyDelay = 0.001;
@@ -46,8 +49,11 @@ struct TestLogger {
         QByteArray d;
         int end = 0;
         for (size_t i = 0; i < runs.size(); ++i) {
-            end += int(runs[i].size() / 8);
-            d += bytes({int(i), (end >> 16) & 255, (end >> 8) & 255, end & 255, 0, 0, '?', 0, 0, 0, 0, 0, 0});
+            // The meter's end address is its length and run number less one.
+            const int length = int(runs[i].size() / 8);
+            end = meter ? (i == 0 ? length : length + int(i) - 1) : end + length;
+            const int type = meter && i < types.size() ? types[i] : 0;
+            d += bytes({int(i), (end >> 16) & 255, (end >> 8) & 255, end & 255, type, 0, '?', 0, 0, 0, 0, 0, 0});
         }
         return d + QByteArray(5, '\0');
     }
@@ -61,6 +67,8 @@ private:
         case Expect::Command:
             if (b == 'V')
                 t.deliver(bytes({2, 0, 1, 44}), replyDelay);
+            else if (b == 'e' && meter)
+                t.deliver("e", replyDelay);
             else if (b == 'c')
                 t.deliver((m_checksums = !m_checksums) ? QByteArray("Y\r") : QByteArray("N\r"), replyDelay);
             else if (b == 'N')

@@ -228,7 +228,7 @@ TEST(RunTool, DownloadRefusesWhatItCannotDo)
     EXPECT_EQ(run({"--download", "/dev/ttyS0", "a.run"}).status, 2) << "a download takes no run files";
     const Result tk7 = run({"--download", "/dev/ttyS0", "--build", "<tk7>"});
     EXPECT_EQ(tk7.status, 2);
-    EXPECT_TRUE(tk7.err.contains("downloads need a TK40 build"));
+    EXPECT_TRUE(tk7.err.contains("downloads need a TK40 or KM60 build"));
 
     const Result missing = run({"--download", "/dev/velmora-no-such-port"});
     EXPECT_EQ(missing.status, 1);
@@ -261,4 +261,41 @@ TEST(RunTool, DownloadSavesEachRunAsTheDevicesRunFile)
     const Result unknown = run({"--download", port, "--runs", "1,5", "--config", dir.file("cfg")});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.err.contains("no run 5")) << unknown.err.toStdString();
+}
+
+// In the KM60 build the meter's summary runs go to the summary list: their
+// views are those of the same files loaded, and the analysis file holds them
+// beside the processed continuous run.
+TEST(RunTool, MeterDownloadKeepsSummaryRunsForTheirViewsAndTheAnalysisFile)
+{
+    const QString quarter = QStringLiteral(VELMORA_EXAMPLES "/km60_quarter_mile_metric.run");
+    const QString speeds = QStringLiteral(VELMORA_EXAMPLES "/km60_between_speeds_imperial.run");
+    const QString continuous = QStringLiteral(VELMORA_EXAMPLES "/km60_seed1.run");
+    devsim::Options o;
+    o.kind = devsim::Kind::KM60Meter;
+    o.runFiles = {quarter, continuous, speeds};
+    devsim::Simulator sim(o);
+    const QString port = sim.start();
+    ASSERT_FALSE(port.isEmpty()) << sim.errorString().toStdString();
+
+    TempDir dir;
+    const QString summary = dir.file("summary.txt"), saved = dir.file("all.run");
+    const Result r = run({"--download", port, "--build", "<km60>", "--config", dir.file("cfg"), "--summary", summary,
+                          "--save", saved});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    // (Processing's own notices follow: this configuration names no vehicle.)
+    EXPECT_TRUE(r.err.startsWith("runtool: run 1: 128 of 128 records\nruntool: run 2: 32194 of 32194 records\n"
+                                 "runtool: run 3: 128 of 128 records\n"))
+        << r.err.toStdString();
+
+    const Result files = run({"--summary", "-", quarter, speeds});
+    ASSERT_EQ(files.status, 0) << files.err.toStdString();
+    EXPECT_EQ(TempDir::read(summary), files.out);
+
+    TestContext t(Family::KM60);
+    ASSERT_TRUE(LoadProcessedDataFromFile(t.ctx(), saved));
+    EXPECT_EQ(t.ctx().store.NumRuns, 1);
+    EXPECT_GT(t.ctx().store.run(1).Length, 1000);
+    ASSERT_EQ(t.ctx().store.SummaryRunList.size(), 3u);
+    EXPECT_EQ(t.ctx().store.SummaryRunList[2].Data.items.size(), 1025u);
 }

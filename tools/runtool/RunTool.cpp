@@ -78,10 +78,11 @@ const char *const kUsage =
     "                 (default: the whole run)\n"
     "  --trigger G    the trigger acceleration of standing starts and stops (default: .02)\n"
     "  --download PORT  download runs from the logger on PORT (a device path or a port number);\n"
-    "                 the build defaults to '<tk40><car>'\n"
+    "                 the build defaults to '<tk40><car>'; in a '<km60>' build from the meter,\n"
+    "                 its continuous runs processed and its summary runs into the summary list\n"
     "  --runs LIST    directory positions to download, e.g. 1,3 (default: all)\n"
     "  --mode keep|save  several runs: keep them in memory (default), or save each to the\n"
-    "                 RunPath folder and drop it; a single run always stays in memory\n"
+    "                 RunPath folder and drop it; a single run always stays in memory (TK40)\n"
     "  --export N OUT run N's channel export with the time of day of each row, as the run\n"
     "                 manager's Export To .csv writes it (\".\" as decimal point)\n"
     "  --sample-time S  seconds between the exported rows (default 0.01)\n"
@@ -593,8 +594,8 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
 
     int status = 0;
     if (!o.downloadPort.isEmpty()) {
-        if (!ctx.flags.HardwareTK40) {
-            std::fprintf(err, "runtool: downloads need a TK40 build\n%s", kUsage);
+        if (!ctx.flags.HardwareTK40 && !ctx.flags.HardwareKM60) {
+            std::fprintf(err, "runtool: downloads need a TK40 or KM60 build\n%s", kUsage);
             return 2;
         }
         scripted.prompts.defaultAnswer = Answer::No;
