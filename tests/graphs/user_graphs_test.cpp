@@ -120,9 +120,6 @@ QByteArray fileOf(const QStringList &names)
     return out;
 }
 
-    void (*m_signal)(int) = nullptr;
-};
-
 } // namespace
 
 // Define User Graph: the name first, the duplicate before the maximum, each a

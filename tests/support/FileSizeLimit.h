@@ -22,3 +22,5 @@ public:
 
 private:
     rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
