@@ -22,6 +22,7 @@ protected:
         GraphFixture::SetUp();
         MainWindowParts parts;
         installGraphWindows(t.ctx(), parts);
+        installMore(parts);
         main = std::make_unique<frmMain>(t.ctx(), std::move(parts));
         main->load();
         main->resize(1200, 800);
@@ -33,6 +34,8 @@ protected:
         QApplication::processEvents();
         main.reset();
     }
+    // Other windows a test's main window has.
+    virtual void installMore(MainWindowParts &) {}
     // The open child windows of that class, in the order they were opened.
     template <class Window>
     std::vector<Window *> children() const

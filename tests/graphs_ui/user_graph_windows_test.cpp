@@ -1,4 +1,4 @@
-#include "../graphs/GraphFixture.h"
+#include "GraphWindowsFixture.h"
 #include "core/ui/ScreenTwips.h"
 #include "core/ui/frmMain.h"
 #include "graphs/UserGraphs.h"
@@ -29,26 +29,10 @@ using runfile::GraphViewState;
 
 // The main window on the graph fixture's runs, with the graph windows and
 // the user graphs installed.
-class UserGraphWindows : public GraphFixture {
+class UserGraphWindows : public GraphWindowsFixture {
 protected:
-    void SetUp() override
-    {
-        ensureApplication();
-        GraphFixture::SetUp();
-        MainWindowParts parts;
-        installGraphWindows(t.ctx(), parts);
-        installUserGraphs(t.ctx(), parts);
-        main = std::make_unique<frmMain>(t.ctx(), std::move(parts));
-        main->load();
-        main->resize(1200, 800);
-        main->show();
-    }
-    void TearDown() override
-    {
-        main->mdiArea()->closeAllSubWindows();
-        QApplication::processEvents();
-        main.reset();
-    }
+    void installMore(MainWindowParts &parts) override { installUserGraphs(t.ctx(), parts); }
+    // The open child windows of that class, others left out.
     template <class Window>
     std::vector<Window *> children() const
     {
@@ -83,8 +67,6 @@ protected:
         s.Placement = {};
         return s;
     }
-
-    std::unique_ptr<frmMain> main;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "LoaderSimulator.h"
 
 #include "PtyLine.h"
+#include "StopSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -157,32 +158,22 @@ int loaderMain(int argc, char **argv)
     }
 
     // The signals are taken here, by this thread, never by the loader's.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = devsim::blockStopSignals();
 
     LoaderSimulator sim(o);
     const QString port = sim.start();
     if (port.isEmpty())
         return fail(sim.errorString());
-    std::printf("%s\n", qPrintable(port));
-    std::fflush(stdout);
 
     const bool tracing = p.isSet(trace);
     size_t shown = 0;
-    const timespec tick{0, 200 * 1000 * 1000};
-    for (;;) {
-        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0)
-            break;
+    devsim::serveUntilStopped(port, stopSignals, 200, [&] {
         if (!tracing)
-            continue;
+            return;
         const std::vector<QByteArray> records = sim.records();
         for (; shown < records.size(); ++shown)
             std::fprintf(stderr, "record %zu: %s\n", shown + 1, records[shown].constData());
-    }
+    });
     const auto image = sim.image();
     const size_t records = sim.records().size();
     const bool complete = sim.complete();

@@ -1,6 +1,7 @@
 #include "ReceiverMain.h"
 
 #include "ReceiverSimulator.h"
+#include "StopSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -120,28 +121,18 @@ int receiverMain(int argc, char **argv)
     }
 
     // The signals are taken here, by this thread, never by the receiver's.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = devsim::blockStopSignals();
 
     ReceiverSimulator sim(o);
     const QString port = sim.start();
     if (port.isEmpty())
         return fail(sim.errorString());
-    std::printf("%s\n", qPrintable(port));
-    std::fflush(stdout);
 
     const bool tracing = p.isSet(trace);
     size_t shown = 0;
-    const timespec tick{0, 100 * 1000 * 1000};
-    for (;;) {
-        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0)
-            break;
+    devsim::serveUntilStopped(port, stopSignals, 100, [&] {
         if (!tracing)
-            continue;
+            return;
         const std::vector<UbxCommand> commands = sim.commands();
         for (; shown < commands.size(); ++shown) {
             const UbxCommand &c = commands[shown];
@@ -149,7 +140,7 @@ int receiverMain(int argc, char **argv)
                          c.messageClass, c.messageId, c.payload.toHex(' ').constData(), c.hostBaud,
                          qPrintable(rates(c.portBaud)), c.faulted ? ", faulted" : "");
         }
-    }
+    });
     const ReceiverStats s = sim.stats();
     const ReceiverConfig c = sim.config();
     sim.stop();

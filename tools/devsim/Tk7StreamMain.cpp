@@ -1,6 +1,7 @@
 #include "Tk7StreamMain.h"
 
 #include "Tk7StreamSimulator.h"
+#include "StopSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -110,29 +111,19 @@ int tk7StreamMain(int argc, char **argv)
         return fail(error);
 
     // The signals are taken here, by this thread, never by the logger's.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = devsim::blockStopSignals();
 
     Tk7StreamSimulator sim(o);
     const QString port = sim.start();
     if (port.isEmpty())
         return fail(sim.errorString());
-    std::printf("%s\n", qPrintable(port));
-    std::fflush(stdout);
 
     const bool tracing = p.isSet(trace);
-    const timespec tick{1, 0};
-    for (;;) {
-        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0)
-            break;
+    devsim::serveUntilStopped(port, stopSignals, 1000, [&] {
         if (tracing)
             std::fprintf(stderr, "sent: %lld bytes, %lld packets\n", static_cast<long long>(sim.sent().size()),
                          static_cast<long long>(sim.packetsSent()));
-    }
+    });
     const qsizetype bytes = sim.sent().size();
     const int64_t packets = sim.packetsSent();
     sim.stop();

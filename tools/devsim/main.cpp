@@ -9,6 +9,7 @@
 #include "MonitorModeOptions.h"
 #include "Simulator.h"
 #include "Tk7StreamMain.h"
+#include "StopSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -120,29 +121,19 @@ int main(int argc, char **argv)
         return fail(error);
 
     // The signals are taken here, by this thread, never by the device's.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = devsim::blockStopSignals();
 
     devsim::Simulator sim(o);
     const QString port = sim.start();
     if (port.isEmpty())
         return fail(sim.errorString());
-    std::printf("%s\n", qPrintable(port));
-    std::fflush(stdout);
 
     const bool tracing = p.isSet(trace);
     qsizetype shownBytes = 0;
     size_t shownPackets = 0;
-    const timespec tick{0, 100 * 1000 * 1000};
-    for (;;) {
-        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0)
-            break;
+    devsim::serveUntilStopped(port, stopSignals, 100, [&] {
         if (!tracing)
-            continue;
+            return;
         const QByteArray in = sim.received();
         if (in.size() > shownBytes) {
             std::fprintf(stderr, "host: %s\n", in.mid(shownBytes).toHex(' ').constData());
@@ -155,7 +146,7 @@ int main(int argc, char **argv)
                          static_cast<long long>(pk.firstRecord), pk.blocks, pk.fault ? ", " : "",
                          pk.fault ? faultName(*pk.fault) : "");
         }
-    }
+    });
     const devsim::Stats s = sim.stats();
     sim.stop();
     std::fprintf(stderr, "devsim: %lld bytes in, %lld out, %d packets (%d with faults), %d downloads\n",
