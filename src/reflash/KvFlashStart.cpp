@@ -138,11 +138,11 @@ bool KvFlashSession::start(const QString &commandLine)
 
 QString KvFlashSession::ChooseHexFile()
 {
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Load A Hex File From Disk");
-    spec.folder = m_programFolder;
-    spec.filter = QStringLiteral("Data Hex File (*.hex);;Show All Files (*)");
-    const QStringList chosen = m_services.prompts->openFiles(spec);
+    FileDialogSpec dialog;
+    dialog.title = QStringLiteral("Load A Hex File From Disk");
+    dialog.folder = m_programFolder;
+    dialog.filter = QStringLiteral("Data Hex File (*.hex);;Show All Files (*)");
+    const QStringList chosen = m_services.prompts->openFiles(dialog);
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
