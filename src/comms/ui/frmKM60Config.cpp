@@ -2,13 +2,13 @@
 
 #include "comms/SerialLink.h"
 #include "core/AppContext.h"
+#include "core/ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,18 +144,9 @@ frmKM60Config::frmKM60Config(SerialLink &link, QWidget *owner)
                   {"Time until auto power off [minutes]", AutoPowerTxt}},
                  {10, 11});
 
-    OkayBtn = new QPushButton(QStringLiteral("Ok"), this);
-    OkayBtn->setObjectName(QStringLiteral("OkayBtn"));
-    OkayBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkayBtn);
-    buttons->addWidget(CancelBtn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab1, 1);
-    layout->addLayout(buttons);
+    const OkCancelButtons buttons = layOutOverOkCancel(this, SSTab1);
+    OkayBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
 
     connect(OkayBtn, &QPushButton::clicked, this, [this] {
         bool close = false;

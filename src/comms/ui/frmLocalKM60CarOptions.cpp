@@ -2,6 +2,7 @@
 
 #include "comms/SerialLink.h"
 #include "core/AppContext.h"
+#include "core/ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -72,18 +73,9 @@ frmLocalKM60CarOptions::frmLocalKM60CarOptions(SerialLink &link, QWidget *owner)
     accelsLayout->addWidget(Frame5);
     accelsLayout->addStretch(1);
 
-    OkayBtn = new QPushButton(QStringLiteral("Ok"), this);
-    OkayBtn->setObjectName(QStringLiteral("OkayBtn"));
-    OkayBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkayBtn);
-    buttons->addWidget(CancelBtn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab1, 1);
-    layout->addLayout(buttons);
+    const OkCancelButtons buttons = layOutOverOkCancel(this, SSTab1);
+    OkayBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
 
     connect(OkayBtn, &QPushButton::clicked, this, [this] {
         bool close = false;

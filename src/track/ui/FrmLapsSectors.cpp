@@ -1,6 +1,7 @@
 #include "track/ui/FrmLapsSectors.h"
 
 #include "core/ui/DropDownList.h"
+#include "core/ui/DialogButtons.h"
 #include "core/ui/PopUpMenu.h"
 #include "core/ui/ScreenTwips.h"
 #include "track/ui/frmAddSector.h"
@@ -68,16 +69,9 @@ FrmLapsSectors::FrmLapsSectors(AppContext &ctx, QWidget *owner) : QDialog(owner)
     SSTab1->addTab(lapMarkerTab(), QStringLiteral("Lap Marker"));
     SSTab1->addTab(sectorTab(), QStringLiteral("Sector Setup"));
     SSTab1->addTab(optionsTab(), QStringLiteral("Options"));
-    OkayBtn = button("OkayBtn", QStringLiteral("Ok"), this);
-    OkayBtn->setDefault(true);
-    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkayBtn);
-    buttons->addWidget(CancelBtn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab1, 1);
-    layout->addLayout(buttons);
+    const OkCancelButtons buttons = layOutOverOkCancel(this, SSTab1);
+    OkayBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
 
     mnuSectorDefs = makePopUpMenu(QStringLiteral("mnuSectorDefs"),
                                   {{QStringLiteral("EditSector"), [this] { EditSector(); }},
