@@ -5,7 +5,12 @@
 #include <QFileDevice>
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace kv {
 
@@ -59,9 +64,14 @@ char *formatNumber(char *first, char *last, T v, const NumberForm &form)
 } // namespace
 
 CsvWriter::CsvWriter(QIODevice &device, int64_t bufferBytes)
-    : m_device(device), m_size(std::max(bufferBytes, 2 * kNumberRoom))
+    : m_device(&device), m_size(std::max(bufferBytes, 2 * kNumberRoom))
 {
-    m_buffer = std::make_unique<char[]>(size_t(m_size));
+    m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_size));
+}
+
+CsvWriter::CsvWriter(int64_t bufferBytes) : m_size(std::max(bufferBytes, 2 * kNumberRoom))
+{
+    m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_size));
 }
 
 CsvWriter::~CsvWriter() = default;
@@ -69,7 +79,7 @@ CsvWriter::~CsvWriter() = default;
 void CsvWriter::fail()
 {
     if (!m_failed)
-        m_error = m_device.errorString();
+        m_error = m_device->errorString();
     m_failed = true;
 }
 
@@ -77,12 +87,20 @@ void CsvWriter::put(const char *data, int64_t n)
 {
     if (m_failed || n <= 0)
         return;
-    if (m_device.write(data, n) != n)
+    if (m_device->write(data, n) != n)
         fail();
 }
 
 void CsvWriter::drain()
 {
+    if (!m_device) { // gathering: the buffer grows instead
+        const int64_t size = 2 * m_size;
+        auto larger = std::make_unique_for_overwrite<char[]>(size_t(size));
+        std::memcpy(larger.get(), m_buffer.get(), size_t(m_used));
+        m_buffer = std::move(larger);
+        m_size = size;
+        return;
+    }
     put(m_buffer.get(), m_used);
     m_used = 0;
 }
@@ -97,6 +115,8 @@ char *CsvWriter::room(int64_t n)
 void CsvWriter::text(QByteArrayView bytes)
 {
     const int64_t n = bytes.size();
+    while (!m_device && n > m_size - m_used)
+        drain();
     if (n > m_size - m_used) {
         drain();
         if (n >= m_size) { // too long to gather: straight to the device
@@ -108,35 +128,30 @@ void CsvWriter::text(QByteArrayView bytes)
     m_used += n;
 }
 
-void CsvWriter::shortest(float v)
+void CsvWriter::shortestInColumn(float v, size_t column)
 {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    if (!m_remembered)
-        m_remembered = std::make_unique<Remembered[]>(kRemembered);
-    static_assert(kRemembered == 1u << 12);
-    Remembered &r = m_remembered[(bits * 2654435761u) >> 20];
+    if (column >= m_columns.size())
+        m_columns.resize(column + 1);
+    LastText &last = m_columns[column];
     char *first = room(kNumberRoom);
-    if (r.length != 0 && r.bits == bits) {
-        std::memcpy(first, r.text, r.length);
-        m_used += r.length;
+    if (last.length != 0 && last.bits == bits) {
+        std::memcpy(first, last.text, sizeof last.text);
+        m_used += last.length;
         return;
     }
     const int64_t length = std::to_chars(first, first + kNumberRoom, v).ptr - first;
     m_used += length;
-    if (length <= int64_t(sizeof r.text)) { // nine digits, a sign and an exponent at most
-        r.bits = bits;
-        r.length = uint8_t(length);
-        std::memcpy(r.text, first, size_t(length));
+    if (length <= int64_t(sizeof last.text)) { // nine digits, a sign and an exponent at most
+        last.bits = bits;
+        last.length = uint8_t(length);
+        std::memcpy(last.text, first, size_t(length));
     }
 }
 
 void CsvWriter::number(float v, const NumberForm &form)
 {
-    if (form.kind == NumberForm::Shortest && form.decimalSeparator == '.') {
-        shortest(v);
-        return;
-    }
     char *first = room(kNumberRoom);
     m_used += formatNumber(first, first + kNumberRoom, v, form) - first;
 }
@@ -155,12 +170,111 @@ void CsvWriter::integer(int64_t v)
 
 bool CsvWriter::finish()
 {
+    if (!m_device)
+        return true;
     drain();
     // A file with a buffer of its own (a QFile over a FILE *, or opened
     // buffered) may meet the failure only when that buffer goes out.
-    if (auto *file = qobject_cast<QFileDevice *>(&m_device); file && !m_failed && !file->flush())
+    if (auto *file = qobject_cast<QFileDevice *>(m_device); file && !m_failed && !file->flush())
         fail();
     return !m_failed;
+}
+
+namespace {
+
+// A block's text: short enough that a few in hand stay small beside the
+// run, long enough that a write costs little beside its making.
+constexpr int64_t kBlockBytes = 256 * 1024;
+
+int formattingThreads()
+{
+    // A thread is left for the writing. On a machine shared with other work
+    // a fourth thread measured slower than three.
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
+}
+
+} // namespace
+
+void writeRows(CsvWriter &csv, int64_t rows, int64_t rowBytes, const RowFormat &format)
+{
+    const int64_t blockRows = std::max<int64_t>(1, kBlockBytes / std::max<int64_t>(rowBytes, 1));
+    const int64_t blocks = rows > 0 ? (rows + blockRows - 1) / blockRows : 0;
+    const int threads = int(std::min<int64_t>(formattingThreads(), blocks));
+    auto blockEnd = [&](int64_t block) { return std::min(rows, (block + 1) * blockRows); };
+    if (threads < 2) {
+        for (int64_t b = 0; b < blocks && !csv.failed(); ++b)
+            format(csv, b * blockRows, blockEnd(b));
+        return;
+    }
+
+    // Block b is made in slot b % inHand once block b - inHand is written.
+    // Each slot on cache lines of its own: its writer's count changes with
+    // every field.
+    struct alignas(128) Slot {
+        CsvWriter out{kBlockBytes + 2 * kNumberRoom};
+        int64_t ready = -1; // the block it holds, made whole
+    };
+    const int64_t inHand = 2 * threads;
+    std::vector<Slot> ring(static_cast<size_t>(inHand));
+    std::mutex mutex;
+    std::condition_variable changed;
+    int64_t claimed = 0, written = 0;
+    bool stop = false;
+    std::exception_ptr error;
+
+    auto work = [&] {
+        std::unique_lock lock(mutex);
+        while (!stop && claimed < blocks) {
+            const int64_t b = claimed++;
+            Slot &slot = ring[size_t(b % inHand)];
+            changed.wait(lock, [&] { return stop || written > b - inHand; });
+            if (stop)
+                break;
+            lock.unlock();
+            slot.out.clear();
+            try {
+                format(slot.out, b * blockRows, blockEnd(b));
+            } catch (...) {
+                lock.lock();
+                if (!error)
+                    error = std::current_exception();
+                stop = true;
+                changed.notify_all();
+                break;
+            }
+            lock.lock();
+            slot.ready = b;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(threads));
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(work);
+
+    for (int64_t b = 0; b < blocks; ++b) {
+        Slot &slot = ring[size_t(b % inHand)];
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stop || slot.ready == b; });
+            if (stop)
+                break;
+        }
+        csv.text(slot.out.gathered());
+        std::lock_guard lock(mutex);
+        written = b + 1;
+        stop = stop || csv.failed();
+        changed.notify_all();
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace kv

@@ -3,7 +3,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 
@@ -37,6 +39,9 @@ public:
 
     // The device must be open for writing; the writer never closes it.
     explicit CsvWriter(QIODevice &device, int64_t bufferBytes = kDefaultBufferBytes);
+    // Without a device: the text gathers in memory, the buffer growing when
+    // it must, until clear().
+    explicit CsvWriter(int64_t bufferBytes);
     ~CsvWriter();
     CsvWriter(const CsvWriter &) = delete;
     CsvWriter &operator=(const CsvWriter &) = delete;
@@ -49,6 +54,10 @@ public:
         m_buffer[m_used++] = c;
     }
     void number(float v, const NumberForm &form = {});
+    // The shortest form of a value of a column written row after row: the
+    // text of the column's last value is kept, and a value that repeats it
+    // (sampled channels hold their values often) is copied, not formatted.
+    void shortestInColumn(float v, size_t column);
     void number(double v, const NumberForm &form);
     void integer(int64_t v);
 
@@ -58,29 +67,41 @@ public:
     bool failed() const { return m_failed; }
     QString errorString() const { return m_error; }
 
+    // What a writer without a device has gathered, and forgetting it.
+    QByteArrayView gathered() const { return {m_buffer.get(), m_used}; }
+    void clear() { m_used = 0; }
+
 private:
-    void shortest(float v);
-    void drain();         // the buffer to the device
+    void drain();         // the buffer to the device (a larger buffer without one)
     char *room(int64_t n); // n bytes free at the buffer's end
     void put(const char *data, int64_t n);
     void fail();
 
-    // The shortest texts of recent values, by their bits: sampled channels
-    // repeat their values often, and a copy costs far less than the
-    // formatting.
-    struct Remembered {
+    struct LastText {
         uint32_t bits = 0;
-        uint8_t length = 0; // 0: nothing remembered
-        char text[15];
+        uint8_t length = 0; // 0: nothing kept
+        char text[16];
     };
-    static constexpr size_t kRemembered = 4096;
-    std::unique_ptr<Remembered[]> m_remembered;
+    std::vector<LastText> m_columns;
 
-    QIODevice &m_device;
+    QIODevice *m_device = nullptr;
     std::unique_ptr<char[]> m_buffer;
     int64_t m_size = 0, m_used = 0;
     bool m_failed = false;
     QString m_error;
 };
+
+// Rows made on a few threads at once and written in their order through
+// `csv`: the rows go in blocks to the threads, each block's text gathering
+// in a buffer of its own (about a megabyte: `rowBytes` is the most one row
+// takes), and a few blocks are in hand at a time, so the memory does not
+// depend on the number of rows. format(out, first, end) writes rows first to
+// end - 1 into out; it runs on any of the threads, several blocks at once,
+// so it only reads what it shares. Once a write fails no further block is
+// made (csv.failed() tells); an exception thrown by format reaches the
+// caller after every thread has stopped. A single block is written straight
+// through `csv` on the caller's thread.
+using RowFormat = std::function<void(CsvWriter &out, int64_t first, int64_t end)>;
+void writeRows(CsvWriter &csv, int64_t rows, int64_t rowBytes, const RowFormat &format);
 
 } // namespace kv

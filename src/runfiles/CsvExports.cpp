@@ -131,17 +131,22 @@ void writeTimeStampedRunExport(const AppContext &ctx, int32_t Run, double startT
     const double startSeconds = Time2Seconds(startTime);
     const int64_t first = std::max(run.RunStart, 0);
     const int64_t last = std::min<int64_t>(run.RunEnd, m.lastRow());
-    for (int64_t i = first; i <= last; i += step) {
-        csv.number(Seconds2Time(startSeconds + double(i) * 0.01), time);
-        csv.text(',');
-        for (const float *column : columns) {
-            csv.number(column[i], value);
-            csv.text(',');
+    if (last < first)
+        return;
+    // The time (a time of day, a few digits), then each value in the print
+    // form (at most 16 bytes) and its comma.
+    const int64_t rowBytes = 24 + 17 * int64_t(columns.size()) + 2;
+    kv::writeRows(csv, (last - first) / step + 1, rowBytes, [&](kv::CsvWriter &out, int64_t from, int64_t to) {
+        for (int64_t i = first + from * step; i < first + to * step; i += step) {
+            out.number(Seconds2Time(startSeconds + double(i) * 0.01), time);
+            out.text(',');
+            for (const float *column : columns) {
+                out.number(column[i], value);
+                out.text(',');
+            }
+            out.text(kLineEnd);
         }
-        csv.text(kLineEnd);
-        if (csv.failed())
-            return;
-    }
+    });
 }
 
 void writeRawExport(const AppContext &ctx, const ExportLocale &locale, kv::CsvWriter &csv)

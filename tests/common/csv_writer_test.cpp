@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <charconv>
+#include <stdexcept>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
@@ -65,8 +67,9 @@ TEST(CsvWriter, WritesNumbersInTheFormAsked)
         EXPECT_EQ(written(c.v, general), c.general) << c.shortest;
     }
 
-    // Values met again come from the writer's memory of recent texts, which
-    // must hold the same bytes, also where two values share a place in it.
+    // A value that repeats its column's last comes from the writer's memory
+    // of that text, which must hold the same bytes; the columns keep theirs
+    // apart.
     QBuffer again;
     again.open(QIODevice::WriteOnly);
     CsvWriter repeated(again);
@@ -74,11 +77,11 @@ TEST(CsvWriter, WritesNumbersInTheFormAsked)
     uint32_t x = 1;
     for (int k = 0; k < 200000; ++k) {
         x = x * 1664525u + 1013904223u;
-        const float v = k % 3 == 0 ? cases[(x >> 8) % std::size(cases)].v : float(int(x >> 20)) / 64.0f;
+        const float v = k % 3 == 0 ? cases[(x >> 8) % std::size(cases)].v : float(int(x >> 28)) / 64.0f;
         char text[32];
         expected.append(text, std::to_chars(text, text + sizeof text, v).ptr - text);
         expected += ',';
-        repeated.number(v);
+        repeated.shortestInColumn(v, x >> 30);
         repeated.text(',');
     }
     ASSERT_TRUE(repeated.finish());
@@ -217,4 +220,100 @@ TEST(CsvWriter, PrintFormPutsABlankEitherSideOfTheNumber)
     }
     ASSERT_TRUE(csv.finish());
     EXPECT_EQ(buffer.data(), " 2 ,-1,5 , 0 , 0 , 1,234568E+07 ,-1E-05 ,");
+}
+
+namespace {
+
+// Takes `room` bytes, then refuses every write (a disk that fills).
+class FillingDevice : public QIODevice {
+public:
+    explicit FillingDevice(int64_t room) : m_room(room) { open(WriteOnly | Unbuffered); }
+    QByteArray taken;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 n) override
+    {
+        if (taken.size() + n > m_room) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        taken.append(data, n);
+        return n;
+    }
+
+private:
+    int64_t m_room;
+};
+
+// Row i: its number and a value of its own, about 40 bytes.
+void rowsOf(CsvWriter &out, int64_t first, int64_t end)
+{
+    for (int64_t i = first; i < end; ++i) {
+        out.integer(i);
+        out.text(',');
+        out.number(float(i) / 7.0f);
+        out.text(",text\n");
+    }
+}
+
+} // namespace
+
+// Rows made on several threads come out as one thread writes them, whatever
+// the number of blocks: none, a part of one, one exactly, one row past it,
+// many; and where rows run longer than the caller said, which only costs
+// memory. The header already in the writer stays first.
+TEST(CsvWriterRows, ComeInTheirOrderWhateverTheBlocks)
+{
+    const struct {
+        int64_t rows, rowBytes;
+    } cases[] = {
+        {0, 40}, {1, 40}, {1000, 40}, {65536, 4}, {65537, 4}, {300000, 40}, {300000, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        QBuffer one, many;
+        one.open(QIODevice::WriteOnly);
+        many.open(QIODevice::WriteOnly);
+        CsvWriter sequential(one), threaded(many);
+        sequential.text("Row,Value,Text\n");
+        threaded.text("Row,Value,Text\n");
+        rowsOf(sequential, 0, c.rows);
+        kv::writeRows(threaded, c.rows, c.rowBytes, rowsOf);
+        ASSERT_TRUE(sequential.finish());
+        ASSERT_TRUE(threaded.finish());
+        EXPECT_TRUE(one.data() == many.data()) << one.data().size() << " bytes against " << many.data().size();
+    }
+}
+
+// A write that fails part way stops the rows: the failure is kept for
+// finish(), and the blocks after it are not made. A row that throws stops
+// them too, and the exception reaches the caller.
+TEST(CsvWriterRows, FailureStopsTheRows)
+{
+    constexpr int64_t kRows = 2000000; // about 50 MB of text
+    std::atomic<int64_t> made{0};
+    auto counted = [&](CsvWriter &out, int64_t first, int64_t end) {
+        made += end - first;
+        rowsOf(out, first, end);
+    };
+    FillingDevice full(4 << 20);
+    CsvWriter csv(full);
+    kv::writeRows(csv, kRows, 40, counted);
+    EXPECT_TRUE(csv.failed());
+    EXPECT_FALSE(csv.finish());
+    EXPECT_EQ(csv.errorString(), QStringLiteral("No space left on device"));
+    EXPECT_LT(made.load(), kRows / 4) << "rows kept being made after the write failed";
+    EXPECT_TRUE(full.taken.startsWith("0,0,text\n1,0.14285715,text\n"));
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CsvWriter thrown(buffer);
+    EXPECT_THROW(kv::writeRows(thrown, kRows, 40,
+                               [](CsvWriter &out, int64_t first, int64_t end) {
+                                   if (first <= 123456 && 123456 < end)
+                                       throw std::runtime_error("a row that cannot be made");
+                                   rowsOf(out, first, end);
+                               }),
+                 std::runtime_error);
 }

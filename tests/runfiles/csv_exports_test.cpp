@@ -105,6 +105,32 @@ TEST(ChannelExport, BytesInEitherDecimalSeparator)
     EXPECT_EQ(exported(t.ctx(), 90502.99, 5, QLocale(QLocale::German, QLocale::Germany)), comma);
 }
 
+// A run of many rows is made in blocks: every step-th row comes once, in its
+// order, with its own values, whatever the step.
+TEST(ChannelExport, LongRunComesRowByRowAtAnyStep)
+{
+    ExportContext t;
+    constexpr int32_t kRows = 100000;
+    AppContext &c = t.ctx();
+    c.store.run(1) = RunRecord{QStringLiteral("Long"), 1, kRows, 0, 1, kRows};
+    ASSERT_TRUE(PreserveRunData(c, kRows));
+    for (int32_t i = 1; i <= kRows; ++i) {
+        c.store.RunData.at(i, 1) = float(i);
+        c.store.RunData.at(i, 2) = -float(i) / 4;
+    }
+    for (int32_t step : {1, 7}) {
+        SCOPED_TRACE(step);
+        const QList<QByteArray> lines = exported(c, 0, step, QLocale::c()).split('\n');
+        ASSERT_EQ(lines.size(), 2 + (kRows - 1) / step + 1 + 1);
+        for (int32_t k = 0, i = 1; i <= kRows; ++k, i += step) {
+            const QList<QByteArray> fields = lines[2 + k].split(',');
+            ASSERT_EQ(fields.size(), 5) << i;
+            ASSERT_EQ(fields[2].trimmed().toDouble(), double(i)) << lines[2 + k].toStdString();
+            ASSERT_EQ(fields[3].trimmed().toDouble(), -double(i) / 4) << lines[2 + k].toStdString();
+        }
+    }
+}
+
 // The sample time as typed: every row, every second or fifth; a time too
 // small for a row, no time or a cancelled box leave the chosen file empty; a
 // negative one writes the header lines only.

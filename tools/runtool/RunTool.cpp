@@ -221,17 +221,23 @@ void writeCsv(const AppContext &ctx, kv::CsvWriter &csv)
     }
     csv.text('\n');
     const RunStore &s = ctx.store;
-    for (int32_t r = 1; r <= s.NumRuns; ++r) {
+    // The run's number, then each value in its shortest text (at most 15
+    // bytes) after its comma.
+    const int64_t rowBytes = 12 + 16 * int64_t(data.size()) + 1;
+    for (int32_t r = 1; r <= s.NumRuns && !csv.failed(); ++r) {
         const RunRecord &run = s.run(r);
+        const int32_t first = std::max(run.RunStart, 1);
         const int32_t last = std::min(run.RunEnd, m.lastRow());
-        for (int32_t row = std::max(run.RunStart, 1); row <= last; ++row) {
-            csv.integer(r);
-            for (const float *col : data) {
-                csv.text(',');
-                csv.number(col[row]);
+        kv::writeRows(csv, int64_t(last) - first + 1, rowBytes, [&](kv::CsvWriter &out, int64_t from, int64_t to) {
+            for (int64_t row = first + from; row < first + to; ++row) {
+                out.integer(r);
+                for (size_t k = 0; k < data.size(); ++k) {
+                    out.text(',');
+                    out.shortestInColumn(data[k][row], k);
+                }
+                out.text('\n');
             }
-            csv.text('\n');
-        }
+        });
     }
 }
 
