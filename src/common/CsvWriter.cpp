@@ -146,7 +146,7 @@ void CsvWriter::shortestInColumn(float v, size_t column)
     if (length <= int64_t(sizeof last.text)) { // nine digits, a sign and an exponent at most
         last.bits = bits;
         last.length = uint8_t(length);
-        std::memcpy(last.text, first, size_t(length));
+        std::memcpy(last.text, first, sizeof last.text); // whole, which costs less than the length
     }
 }
 
