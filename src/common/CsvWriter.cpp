@@ -128,25 +128,39 @@ void CsvWriter::text(QByteArrayView bytes)
     m_used += n;
 }
 
-void CsvWriter::shortestInColumn(float v, size_t column)
+void CsvWriter::shortestFields(std::span<const float *const> columns, int64_t row)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    if (column >= m_columns.size())
-        m_columns.resize(column + 1);
-    LastText &last = m_columns[column];
-    char *first = room(kNumberRoom);
-    if (last.length != 0 && last.bits == bits) {
-        std::memcpy(first, last.text, sizeof last.text);
-        m_used += last.length;
-        return;
-    }
-    const int64_t length = std::to_chars(first, first + kNumberRoom, v).ptr - first;
-    m_used += length;
-    if (length <= int64_t(sizeof last.text)) { // nine digits, a sign and an exponent at most
-        last.bits = bits;
-        last.length = uint8_t(length);
-        std::memcpy(last.text, first, sizeof last.text); // whole, which costs less than the length
+    // Room for a field: the comma, then the text (15 bytes at most; the
+    // copies take 16).
+    constexpr int64_t kField = 1 + 24;
+    if (m_columns.size() < columns.size())
+        m_columns.resize(columns.size());
+    size_t k = 0;
+    while (k < columns.size()) {
+        const size_t fit = std::min(columns.size() - k, size_t((m_size - m_used) / kField));
+        if (fit == 0) {
+            drain();
+            continue;
+        }
+        char *out = m_buffer.get() + m_used;
+        for (const size_t end = k + fit; k < end; ++k) {
+            *out++ = ',';
+            const float v = columns[k][row];
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            LastText &last = m_columns[k];
+            if (last.length != 0 && last.bits == bits) {
+                std::memcpy(out, last.text, sizeof last.text);
+                out += last.length;
+                continue;
+            }
+            char *const text = out;
+            out = std::to_chars(text, text + kField - 1, v).ptr;
+            last.bits = bits;
+            last.length = uint8_t(out - text);
+            std::memcpy(last.text, text, sizeof last.text); // whole, which costs less than the length
+        }
+        m_used = out - m_buffer.get();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QIODevice;
@@ -54,10 +55,11 @@ public:
         m_buffer[m_used++] = c;
     }
     void number(float v, const NumberForm &form = {});
-    // The shortest form of a value of a column written row after row: the
-    // text of the column's last value is kept, and a value that repeats it
-    // (sampled channels hold their values often) is copied, not formatted.
-    void shortestInColumn(float v, size_t column);
+    // Row `row` of the columns, each value after a comma in its shortest
+    // form. The text of each column's last value is kept, and a value that
+    // repeats it (sampled channels hold their values often) is copied, not
+    // formatted.
+    void shortestFields(std::span<const float *const> columns, int64_t row);
     void number(double v, const NumberForm &form);
     void integer(int64_t v);
 

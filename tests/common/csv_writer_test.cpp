@@ -9,6 +9,7 @@
 #include <atomic>
 #include <charconv>
 #include <stdexcept>
+#include <vector>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
@@ -67,25 +68,37 @@ TEST(CsvWriter, WritesNumbersInTheFormAsked)
         EXPECT_EQ(written(c.v, general), c.general) << c.shortest;
     }
 
-    // A value that repeats its column's last comes from the writer's memory
-    // of that text, which must hold the same bytes; the columns keep theirs
-    // apart.
-    QBuffer again;
-    again.open(QIODevice::WriteOnly);
-    CsvWriter repeated(again);
-    QByteArray expected;
-    uint32_t x = 1;
-    for (int k = 0; k < 200000; ++k) {
-        x = x * 1664525u + 1013904223u;
-        const float v = k % 3 == 0 ? cases[(x >> 8) % std::size(cases)].v : float(int(x >> 28)) / 64.0f;
-        char text[32];
-        expected.append(text, std::to_chars(text, text + sizeof text, v).ptr - text);
-        expected += ',';
-        repeated.shortestInColumn(v, x >> 30);
-        repeated.text(',');
+    // Rows of columns: a value that repeats its column's last comes from the
+    // writer's memory of that text, which must hold the same bytes, the
+    // columns keeping theirs apart; rows wider than the buffer included.
+    for (const size_t width : {size_t(4), size_t(3000)}) {
+        std::vector<std::vector<float>> columns(width, std::vector<float>(200));
+        uint32_t x = 1;
+        for (auto &column : columns)
+            for (float &v : column) {
+                x = x * 1664525u + 1013904223u;
+                v = x % 3 == 0 ? cases[(x >> 8) % std::size(cases)].v : float(int(x >> 29)) / 64.0f;
+            }
+        std::vector<const float *> data;
+        for (const auto &column : columns)
+            data.push_back(column.data());
+        QBuffer again;
+        again.open(QIODevice::WriteOnly);
+        CsvWriter rows(again);
+        QByteArray expected;
+        for (int64_t row = 0; row < 200; ++row) {
+            for (const float *column : data) {
+                char text[32];
+                expected += ',';
+                expected.append(text, std::to_chars(text, text + sizeof text, column[row]).ptr - text);
+            }
+            expected += '\n';
+            rows.shortestFields(data, row);
+            rows.text('\n');
+        }
+        ASSERT_TRUE(rows.finish());
+        EXPECT_TRUE(again.data() == expected) << width;
     }
-    ASSERT_TRUE(repeated.finish());
-    EXPECT_TRUE(again.data() == expected);
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -231,10 +231,7 @@ void writeCsv(const AppContext &ctx, kv::CsvWriter &csv)
         kv::writeRows(csv, int64_t(last) - first + 1, rowBytes, [&](kv::CsvWriter &out, int64_t from, int64_t to) {
             for (int64_t row = first + from; row < first + to; ++row) {
                 out.integer(r);
-                for (size_t k = 0; k < data.size(); ++k) {
-                    out.text(',');
-                    out.shortestInColumn(data[k][row], k);
-                }
+                out.shortestFields(data, row);
                 out.text('\n');
             }
         });
