@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -215,9 +216,12 @@ void writeRows(CsvWriter &csv, int64_t rows, int64_t rowBytes, const RowFormat &
     const int64_t blocks = rows > 0 ? (rows + blockRows - 1) / blockRows : 0;
     const int threads = int(std::min<int64_t>(formattingThreads(), blocks));
     auto blockEnd = [&](int64_t block) { return std::min(rows, (block + 1) * blockRows); };
-    if (threads < 2) {
+    auto oneByOne = [&] {
         for (int64_t b = 0; b < blocks && !csv.failed(); ++b)
             format(csv, b * blockRows, blockEnd(b));
+    };
+    if (threads < 2) {
+        oneByOne();
         return;
     }
 
@@ -263,8 +267,17 @@ void writeRows(CsvWriter &csv, int64_t rows, int64_t rowBytes, const RowFormat &
     };
     std::vector<std::thread> workers;
     workers.reserve(size_t(threads));
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back(work);
+    for (int t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error &) { // no thread to be had: the ones running do the work
+            if (workers.empty()) {
+                oneByOne();
+                return;
+            }
+            break;
+        }
+    }
 
     for (int64_t b = 0; b < blocks; ++b) {
         Slot &slot = ring[size_t(b % inHand)];
