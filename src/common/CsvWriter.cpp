@@ -198,8 +198,9 @@ bool CsvWriter::finish()
 namespace {
 
 // A block's text: short enough that a few in hand stay small beside the
-// run, long enough that a write costs little beside its making.
-constexpr int64_t kBlockBytes = 256 * 1024;
+// run, long enough that a write costs little beside its making (blocks of
+// 256 KB measured slower).
+constexpr int64_t kBlockBytes = 1024 * 1024;
 
 int formattingThreads()
 {

@@ -169,23 +169,25 @@ TEST(RunTool, ProcessesTheExampleRunOfEveryFamily)
 
 // The CSV is streamed to its file and to standard output with the bytes it
 // had when it was made whole in memory: the analysis saved in the same call,
-// loaded again, gives the expected text.
+// loaded again, gives the expected text. The TK40 example goes in twice, so
+// that the second run starts within a block of lines made on its own.
 TEST(RunTool, CsvHoldsTheBytesOfTheWholeTextForEveryFamily)
 {
-    for (auto [family, build, file] :
-         {std::tuple{Family::TK40, "<tk40>", "tk40_seed1.run"}, {Family::TK7, "<tk7>", "tk7_seed1.run"},
-          {Family::KW60, "<kw60>", "kw60_seed1.run"}, {Family::KM60, "<km60>", "km60_seed1.run"}}) {
+    for (auto [family, build, file, times] :
+         {std::tuple{Family::TK40, "<tk40>", "tk40_seed1.run", 2}, {Family::TK7, "<tk7>", "tk7_seed1.run", 1},
+          {Family::KW60, "<kw60>", "kw60_seed1.run", 1}, {Family::KM60, "<km60>", "km60_seed1.run", 1}}) {
         SCOPED_TRACE(file);
         TempDir dir;
-        const QString example = QStringLiteral(VELMORA_EXAMPLES "/") + file;
+        const QStringList examples(times, QStringLiteral(VELMORA_EXAMPLES "/") + file);
         const QString csv = dir.file("out.csv"), saved = dir.file("all.run");
-        const Result r = run({"--build", build, "--csv", csv, "--save", saved, example});
+        const Result r = run(QStringList{"--build", build, "--csv", csv, "--save", saved} + examples);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        const Result toOut = run({"--build", build, "--csv", "-", example});
+        const Result toOut = run(QStringList{"--build", build, "--csv", "-"} + examples);
         ASSERT_EQ(toOut.status, 0) << toOut.err.toStdString();
 
         TestContext t(family);
         ASSERT_TRUE(LoadProcessedDataFromFile(t.ctx(), saved));
+        ASSERT_EQ(t.ctx().store.NumRuns, times);
         const QByteArray expected = csvInMemory(t.ctx());
         EXPECT_GT(expected.size(), 1000000);
         EXPECT_TRUE(TempDir::read(csv) == expected);

@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -220,22 +222,37 @@ void writeCsv(const AppContext &ctx, kv::CsvWriter &csv)
         csv.text('"');
     }
     csv.text('\n');
-    const RunStore &s = ctx.store;
+    // The lines of every run, counted from the first run's first: a run's
+    // lines start at `line`.
+    struct RunLines {
+        int32_t run, firstRow;
+        int64_t line;
+    };
+    std::vector<RunLines> runs;
+    int64_t lines = 0;
+    for (int32_t r = 1; r <= ctx.store.NumRuns; ++r) {
+        const RunRecord &run = ctx.store.run(r);
+        const int32_t first = std::max(run.RunStart, 1);
+        const int32_t last = std::min(run.RunEnd, m.lastRow());
+        if (last >= first) {
+            runs.push_back({r, first, lines});
+            lines += int64_t(last) - first + 1;
+        }
+    }
     // The run's number, then each value in its shortest text (at most 15
     // bytes) after its comma.
     const int64_t rowBytes = 12 + 16 * int64_t(data.size()) + 1;
-    for (int32_t r = 1; r <= s.NumRuns && !csv.failed(); ++r) {
-        const RunRecord &run = s.run(r);
-        const int32_t first = std::max(run.RunStart, 1);
-        const int32_t last = std::min(run.RunEnd, m.lastRow());
-        kv::writeRows(csv, int64_t(last) - first + 1, rowBytes, [&](kv::CsvWriter &out, int64_t from, int64_t to) {
-            for (int64_t row = first + from; row < first + to; ++row) {
-                out.integer(r);
-                out.shortestFields(data, row);
-                out.text('\n');
-            }
-        });
-    }
+    kv::writeRows(csv, lines, rowBytes, [&](kv::CsvWriter &out, int64_t from, int64_t to) {
+        auto run = std::upper_bound(runs.begin(), runs.end(), from,
+                                    [](int64_t line, const RunLines &r) { return line < r.line; }) - 1;
+        for (int64_t line = from; line < to; ++line) {
+            if (run + 1 != runs.end() && line == run[1].line)
+                ++run;
+            out.integer(run->run);
+            out.shortestFields(data, run->firstRow + (line - run->line));
+            out.text('\n');
+        }
+    });
 }
 
 // The lap and sector times table: a header line, then a line per lap row
