@@ -205,7 +205,7 @@ constexpr int64_t kBlockBytes = 1024 * 1024;
 int formattingThreads()
 {
     // A thread is left for the writing. On a machine shared with other work
-    // a fourth thread measured slower than three.
+    // a fourth thread measured no faster than three.
     return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
 }
 
