@@ -14,6 +14,9 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace tk7 {
 
@@ -488,12 +491,19 @@ constexpr int kMaxThreads = 4;
 // Threads for the row count, this one included: the cores left idle over
 // the last minute, as the load average counts them. A thread started on a
 // busy machine waits for a core and holds up the count instead of helping.
+// (The processor affinity is a system call; the core count of the standard
+// library reads files, a tenth of a millisecond on a first call.)
 int threadsForRowCount()
 {
-    const int cores = int(std::max(std::thread::hardware_concurrency(), 1u));
-    double load = double(cores);
+    double load = 0;
     if (getloadavg(&load, 1) != 1)
         return 1;
+#if defined(__linux__)
+    cpu_set_t set;
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+#else
+    const int cores = int(std::thread::hardware_concurrency());
+#endif
     return std::clamp(cores - int(std::ceil(load)), 1, kMaxThreads);
 }
 
@@ -516,7 +526,8 @@ void ScanRawDataTK7(AppContext &ctx, int32_t r, int64_t &lastSampleIndex, int64_
             const int64_t bytes = int64_t(run.RawEnd) - run.RawStart;
             const StreamScan scan = ScanStreamInStretches(
                 ctx.store.RawData, run.RawStart, run.RawEnd,
-                int(std::clamp<int64_t>(bytes / kStretchBytes, 1, kMaxStretches)), threadsForRowCount());
+                int(std::clamp<int64_t>(bytes / kStretchBytes, 1, kMaxStretches)),
+                bytes >= kWalksTogether * kStretchBytes * 2 ? threadsForRowCount() : 1);
             lastSampleIndex = scan.lastSampleIndex;
             // The notices the walk would have shown on the way: each
             // multiple of 25 errors above 50 the count passed through.
