@@ -166,14 +166,18 @@ struct StampClock {
 
     // A step the walk's loop takes without a branch: isStamp when the packet
     // is a stamp whose word is inStepWord, else the packet is not a stamp.
-    // The row moves on by one with such a stamp: the furthest row is taken
-    // when the loop leaves the fast steps (settle).
+    // Such a stamp moves time and row on by one: the loop counts them in
+    // the word alone, and settle() brings time and the furthest row up to it.
     [[gnu::always_inline]] void stepInStep(bool isStamp)
     {
-        time += isStamp;
         inStepWord += isStamp; // past 2^24 - 1 the word's id is no longer a stamp's: no stamp is then in step
     }
-    void settle() { furthest = std::max(furthest, time - behind); }
+    void settle()
+    {
+        if (inStepWord != 0)
+            time = int64_t(inStepWord) - (int64_t(id::TimeStamp) << 24) - 1;
+        furthest = std::max(furthest, time - behind);
+    }
     void step(uint32_t stamp)
     {
         const int64_t t = stamp;
