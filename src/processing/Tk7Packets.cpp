@@ -490,7 +490,9 @@ namespace {
 // most this many (walked four at a time).
 constexpr int64_t kStretchBytes = int64_t(256) << 10;
 constexpr int64_t kMaxStretches = 32;
-constexpr int kMaxThreads = 4;
+// A second thread measured a fifth faster on an hour's stream; more were
+// slower, each taking up to milliseconds to start on a shared machine.
+constexpr int kMaxThreads = 2;
 
 // Threads for the row count, this one included: the cores left idle over
 // the last minute, as the load average counts them. A thread started on a
