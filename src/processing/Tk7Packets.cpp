@@ -206,8 +206,17 @@ struct StampClock {
         inStepWord = behind == 0 && time + 1 <= 0xFFFFFF ? uint32_t(id::TimeStamp) << 24 | uint32_t(time + 1) : 0;
     }
     // True when `after`, a clock started on the stamps after this one's,
-    // gives what this one would have on them.
-    bool goesOnWith(const StampClock &after) const { return !started || !after.started || time + 1 == after.first; }
+    // gives what this one would have on them: when this one's step to its
+    // first stamp lands on that stamp's time (and so its row) as its start
+    // did.
+    bool goesOnWith(const StampClock &after) const
+    {
+        if (!started || !after.started)
+            return true;
+        StampClock next = *this;
+        next.step(uint32_t(after.first));
+        return next.time == after.first;
+    }
     void goOnWith(const StampClock &after)
     {
         if (!after.started)

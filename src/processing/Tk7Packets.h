@@ -223,9 +223,10 @@ struct StreamScan {
 // stretches, walked four at a time on up to `threads` threads (this one
 // included). A stretch's walk starts at its first good packet and takes its
 // first time stamp as in step; where the walk before it does not end in
-// step with it (past that packet, or on a stamp not one before), the
-// stretch is walked again from where the walk before it ended. The answer
-// is the one walk's, whatever the bytes. Logs nothing.
+// step with it (it passes over that packet, or that stamp would not take
+// its own time and row after it), the stretch is walked again from where
+// the walk before it ended. The answer is the one walk's, whatever the
+// bytes. Logs nothing.
 StreamScan ScanStreamInStretches(const RawBytes &raw, int64_t rawStart, int64_t rawEnd, int stretches,
                                  int threads);
 

@@ -179,10 +179,10 @@ TEST(ScanRawDataTK7, CountsPacketsErrorsAndMapsPositionsToSamples)
 namespace {
 
 // A stream of `samples` samples of a logger's packets from stamp `from`
-// (stamps wrap at 24 bits), shaped by the seed: positions and speeds every
-// tenth sample, a serial-data packet whose bytes hold a well-formed stamp
-// every 37th. `steps` changes the stamp that follows sample k.
-Bytes loggerStream(int samples, uint32_t from, const std::map<int, int> &steps = {})
+// (stamps wrap at 24 bits): positions and speeds every tenth sample, a
+// serial-data packet whose bytes hold a well-formed stamp every 37th. The stamps go up by `step`; `steps` changes the step after
+// sample k.
+Bytes loggerStream(int samples, uint32_t from, const std::map<int, int> &steps = {}, int step = 1)
 {
     Bytes s;
     uint32_t t = from;
@@ -193,8 +193,8 @@ Bytes loggerStream(int samples, uint32_t from, const std::map<int, int> &steps =
         if (k % 37 == 0)
             s << packet(19, Bytes{6} << stamp(t + 1) << Bytes{0x13});
         s << u24Packet(18, uint32_t(60000 + k));
-        const auto step = steps.find(k);
-        t += step == steps.end() ? 1 : uint32_t(step->second);
+        const auto changed = steps.find(k);
+        t += uint32_t(changed == steps.end() ? step : changed->second);
     }
     return s;
 }
@@ -247,6 +247,7 @@ TEST(ScanStreamInStretches, GivesTheOneWalksAnswerWhereverTheStretchesMeet)
         // Only the last stamp's step shows in the furthest row.
         {"nine missing at the end", loggerStream(60, 700, {{58, 10}})},
         {"ten missing at the end", loggerStream(60, 700, {{58, 11}})},
+        {"every stamp two on", loggerStream(300, 900, {{150, 30}}, 2)},
         {"stamps running past 24 bits", loggerStream(200, 0xFFFFFF - 100)},
         {"no stamp at all", Bytes(50, 0x08) << packet(8, {1, 2, 3, 4}) << Bytes{19, 200, 1, 2}},
         {"one byte", Bytes{9}},
