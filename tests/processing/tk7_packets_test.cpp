@@ -180,8 +180,8 @@ namespace {
 
 // A stream of `samples` samples of a logger's packets from stamp `from`
 // (stamps wrap at 24 bits): positions and speeds every tenth sample, a
-// serial-data packet whose bytes hold a well-formed stamp every 37th. The stamps go up by `step`; `steps` changes the step after
-// sample k.
+// serial-data packet whose bytes hold a well-formed stamp every 37th. The
+// stamps go up by `step`; `steps` changes the step after sample k.
 Bytes loggerStream(int samples, uint32_t from, const std::map<int, int> &steps = {}, int step = 1)
 {
     Bytes s;
@@ -222,16 +222,14 @@ Bytes damaged(Bytes s, unsigned seed, int changes, int cuts, int junk)
 
 } // namespace
 
-// The row count's walk in stretches (on threads and two at a time in one)
-// must give the one walk's answer wherever the stretches meet: inside
-// packets, in damage, at a stamp out of step. The stretch counts go down to
-// a byte a stretch.
+// The row count's walk in stretches (on threads, and up to four at a time
+// in one) must give the one walk's answer wherever the stretches meet:
+// inside packets, in damage, at a stamp out of step. The stretch counts go
+// down to a byte a stretch.
 TEST(ScanStreamInStretches, GivesTheOneWalksAnswerWhereverTheStretchesMeet)
 {
     TestContext t(Family::TK7);
     AppContext &ctx = t.ctx();
-    ClearCurrentRun(ctx, true);
-    appendStream(ctx, Bytes(40, 0xEE)); // a run before it: the stream does not start at 0
     const Bytes clean = loggerStream(300, 1000);
     const struct {
         const char *why;
@@ -254,7 +252,7 @@ TEST(ScanStreamInStretches, GivesTheOneWalksAnswerWhereverTheStretchesMeet)
     };
     for (const auto &c : cases) {
         ClearCurrentRun(ctx, true);
-        appendStream(ctx, Bytes(40, 0xEE));
+        appendStream(ctx, Bytes(40, 0xEE)); // a run before it: the stream does not start at 0
         appendStream(ctx, c.bytes);
         const RunRecord &run = ctx.store.run(2);
         // The one walk: the scan asked for a sample's position walks on its own.
