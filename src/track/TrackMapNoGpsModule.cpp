@@ -270,7 +270,13 @@ void SetRefLap(AppContext &ctx, int32_t lap, const BeaconTable &table, int32_t r
         DistanceWalk walk(d, run, S);
         for (int32_t p = 1; p <= points; ++p) {
             const float D = static_cast<float>(double(d[S]) + (p - 1) * double(kPointSpacing) / 1000.0);
-            const int32_t i = std::clamp(walk.find(D), first, last - 1);
+            // The search stops one or two rows short of the distance; the
+            // point lies between the two rows around it, so that points are
+            // 0.1 m apart along the path (from two rows short, every other
+            // point would stop at the row before it).
+            int32_t i = std::clamp(walk.find(D), first, last - 1);
+            while (i + 1 < last && d[i + 1] < D)
+                ++i;
             const float span = d[i + 1] - d[i];
             // Standing still the two rows are one place: the first of them.
             const float f = span != 0.0f ? kv::FindClip(0.0f, (D - d[i]) / span, 1.0f) : 0.0f;

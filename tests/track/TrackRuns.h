@@ -199,6 +199,14 @@ struct OvalRun {
     }
 };
 
+// The channels of the map without GPS switched on (a TK7 car build has
+// them), with the beacons a lap the store reads at its clear.
+inline void activateNoGpsChannels(AppContext &ctx, int beaconsPerLap)
+{
+    SetConfig(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("NumOfBeacons"), float(beaconsPerLap));
+    activateTrackChannels(ctx, {ch::WheelSpeedKph, ch::Beacon});
+}
+
 inline OvalRun addOvalRun(AppContext &ctx, const OvalOptions &o)
 {
     if (!ctx.vars.active(ch::WheelSpeedKph) || !ctx.vars.active(ch::Beacon))

@@ -14,8 +14,7 @@ namespace {
 struct BeaconContext {
     explicit BeaconContext(int beacons = 4)
     {
-        SetConfig(ctx, ctx.paths.AnalysisCfgPath, "NumOfBeacons", float(beacons));
-        activateTrackChannels(ctx, {ch::WheelSpeedKph, ch::Beacon});
+        activateNoGpsChannels(ctx, beacons);
     }
     TestContext t{Family::TK7};
     AppContext &ctx = t.ctx();
