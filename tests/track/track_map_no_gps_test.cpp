@@ -5,9 +5,11 @@
 
 #include "TrackRuns.h"
 #include "common/Numeric.h"
+#include "processing/PipelineSteps.h"
 #include "support/TestContext.h"
 #include "track/FindTrackMarkers.h"
 #include "track/SectorsAndLaps.h"
+#include "track/TrackHooks.h"
 #include "track/TrackMapGpsModule.h"
 
 #include <cmath>
@@ -439,4 +441,30 @@ TEST(AddBeaconTrackMarkers, LaysOneMarkerAcrossThePathAtEachBeaconOnce)
     track::AddBeaconTrackMarkers(ctx);
     for (size_t slot = 6; slot <= 100; ++slot)
         EXPECT_TRUE(ctx.store.TrackMarkers[slot].Name.isEmpty()) << slot;
+}
+
+// Through the pipeline's steps with the track hooks installed, as mapping
+// modes 1 and 2 call them for the reference run: its reference lap, its own
+// rows laid onto it, and the beacon markers.
+TEST(TrackHooks, PutTheMapWithoutGpsIntoThePipelineSteps)
+{
+    NoGpsContext n;
+    AppContext &ctx = n.ctx;
+    installTrackHooks(ctx);
+    n.set("OverLayLaps", 1);
+    const OvalRun oval = addOvalRun(ctx, OvalOptions{});
+    ASSERT_EQ(ctx.store.ReferenceLap.Run, oval.run);
+    ::GenerateWSBReferenceLap(ctx, oval.run);
+    ::OverlayWSBTrackMap(ctx, oval.run);
+    ::AddBeaconTrackMarkers(ctx);
+
+    EXPECT_NEAR(ctx.store.ReferenceLap.Length, kLap, 0.5);
+    const RunRecord &run = ctx.store.run(oval.run);
+    int laid = 0;
+    for (int32_t i = run.RunStart; i <= run.RunEnd; ++i)
+        laid += nearestReferencePoint(ctx.store.ReferenceLap, col(ctx, ch::PositionX)[i], col(ctx, ch::PositionY)[i]) < 0.1;
+    // All but the open stretches before the first filed pass (the beacon
+    // after the reference start, 244 m in) and after the last (66 m).
+    EXPECT_GT(laid, run.Length * 8 / 10);
+    EXPECT_EQ(ctx.store.TrackMarkers[1].Name, QStringLiteral("Beacon #1"));
 }
