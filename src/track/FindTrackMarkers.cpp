@@ -114,6 +114,10 @@ void ExtractValidMarkers(AppContext &ctx, int32_t r, BeaconTable &table, const s
         }
         if (log)
             ctx.DebugLog(QStringLiteral("Starting the search......"));
+        // Without distance (the channel off, or standing still) no section
+        // can be measured: every pass would match a lap of nothing.
+        if (!(d[passes.back()] > d[passes.front()]))
+            return;
 
         std::vector<float> R(size_t(B) + 1, 0.0f); // reference sections 1..B
         const auto next = [B](int32_t s) { return s % B + 1; };
@@ -339,12 +343,12 @@ void BuildBeaconTable(AppContext &ctx, BeaconTable &table, const std::vector<flo
             float sum = 0.0f;
             int32_t lap2 = lap, k2 = k;
             bool spans = lapLength > 0.0f;
-            for (int32_t added = 0; spans; ++added) {
+            for (int64_t added = 0; spans; ++added) {
                 sum += ref(k2);
                 if (1.03f * sum + 20.0f >= measured)
                     break;
                 advance(lap2, k2);
-                if (added >= 500 * B)
+                if (added >= int64_t(B) * 500)
                     spans = false;
             }
             if (spans && TestLapDistance(sum, measured)) {

@@ -40,7 +40,8 @@ bool TestLapDistance(float refLength, float testLength);
 // follow the reference sections (refLengths when useRef, otherwise each
 // candidate's own next sections), and builds the table from there. The table
 // has no laps when the run has fewer than BeaconsPerLap + 3 passes, when
-// BeaconsPerLap (the reference lap's) is below 2, or when useRef is set and
+// BeaconsPerLap (the reference lap's) is below 2, when the distance does not
+// grow from the first pass to the last, or when useRef is set and
 // refLengths does not hold BeaconsPerLap sections.
 void ExtractValidMarkers(AppContext &ctx, int32_t r, BeaconTable &table, const std::vector<float> &refLengths,
                          bool useRef);

@@ -245,6 +245,9 @@ void SetRefLap(AppContext &ctx, int32_t lap, const BeaconTable &table, int32_t r
         const int32_t S = table.row(lap, 1), E = table.row(lap + 1, 1);
         if (B < 2 || !runRowsInMatrix(ctx, r, first, last) || S < first || E <= S || E > last)
             return;
+        for (int32_t k = 2; k <= B; ++k)
+            if (table.row(lap, k) < first || table.row(lap, k) > last)
+                return; // not a complete lap of this run
         const float *d = column(ctx, ch::DistanceKm);
         const float *px = column(ctx, ch::PositionX), *py = column(ctx, ch::PositionY);
 

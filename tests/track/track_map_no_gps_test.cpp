@@ -321,14 +321,15 @@ TEST(OverlayWSBTrackMap, LeavesAStretchOfTheWrongLengthAsItWas)
     EXPECT_EQ(f.misplaced(oval, b, std::min(run.RunEnd, oval.rowAtRunDistance(f.ctx, to + 600))), 0);
 }
 
-// Without OverLayLaps (no option writes it), without a pass, or without a
-// reference lap: one open path from (0, 0) heading along +Y. (The usual
+// Without OverLayLaps (no option writes it), without a pass, without
+// distance, or without a reference lap: one open path from (0, 0) heading
+// along +Y. (The usual
 // case: AllDataOntoTrack is not written either; with it a run without
 // passes would be laid onto the reference lap from its start.)
 TEST(OverlayWSBTrackMap, WithoutAMatchTheRunIsOneOpenPath)
 {
-    enum Case { NoOverlayOption, NoPasses, NoReferenceLap };
-    for (Case c : {NoOverlayOption, NoPasses, NoReferenceLap}) {
+    enum Case { NoOverlayOption, NoPasses, NoDistance, NoReferenceLap };
+    for (Case c : {NoOverlayOption, NoPasses, NoDistance, NoReferenceLap}) {
         SCOPED_TRACE(int(c));
         OverlayFixture f;
         f.n.set("AllDataOntoTrack", 0);
@@ -337,12 +338,14 @@ TEST(OverlayWSBTrackMap, WithoutAMatchTheRunIsOneOpenPath)
         if (c == NoReferenceLap)
             f.ctx.store.ReferenceLap.PointCount = 0;
         OvalOptions o;
-        o.laps = 1;
+        o.laps = 3; // passes enough for laps
         o.startAt = 100; // along the second straight's start: no turn at first
         if (c == NoPasses)
             o.beacons.clear();
         const OvalRun oval = addOvalRun(f.ctx, o);
         const RunRecord &run = f.ctx.store.run(oval.run);
+        if (c == NoDistance)
+            std::fill(col(f.ctx, ch::DistanceKm) + run.RunStart, col(f.ctx, ch::DistanceKm) + run.RunEnd + 1, 0.0f);
         track::OverlayWSBTrackMap(f.ctx, oval.run);
         const float *x = col(f.ctx, ch::PositionX), *y = col(f.ctx, ch::PositionY);
         EXPECT_NEAR(x[run.RunStart], 0, 1e-3);
