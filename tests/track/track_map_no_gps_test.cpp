@@ -6,6 +6,7 @@
 #include "TrackRuns.h"
 #include "common/Numeric.h"
 #include "processing/PipelineSteps.h"
+#include "processing/ProcessDriver.h"
 #include "support/TestContext.h"
 #include "track/FindTrackMarkers.h"
 #include "track/SectorsAndLaps.h"
@@ -468,6 +469,32 @@ TEST(TrackHooks, PutTheMapWithoutGpsIntoThePipelineSteps)
         laid += nearestReferencePoint(ctx.store.ReferenceLap, col(ctx, ch::PositionX)[i], col(ctx, ch::PositionY)[i]) < 0.1;
     // All but the open stretches before the first filed pass (the beacon
     // after the reference start, 244 m in) and after the last (66 m).
+    EXPECT_GT(laid, run.Length * 8 / 10);
+    EXPECT_EQ(ctx.store.TrackMarkers[1].Name, QStringLiteral("Beacon #1"));
+}
+
+// Mapping mode 2 set in the test's own configuration: the derived-channel
+// pipeline over the oval as its decoder leaves it (no distance yet) builds
+// the reference lap from it and lays the run onto it.
+TEST(TrackPipelineWithoutGps, ModeTwoMapsTheReferenceRunOntoItsReferenceLap)
+{
+    NoGpsContext n;
+    AppContext &ctx = n.ctx;
+    installProcessingHooks(ctx);
+    installTrackHooks(ctx);
+    n.set("MappingMode", 2);
+    n.set("DistanceMode", 0); // from wheel speed
+    n.set("OverLayLaps", 1);
+    const OvalRun oval = addOvalRun(ctx, OvalOptions{});
+    const RunRecord &run = ctx.store.run(oval.run);
+    std::fill(col(ctx, ch::DistanceKm) + run.RunStart, col(ctx, ch::DistanceKm) + run.RunEnd + 1, 0.0f);
+    ProcessDerivedVariables(ctx, oval.run);
+
+    const ReferenceLapRecord &ref = ctx.store.ReferenceLap;
+    EXPECT_NEAR(ref.Length, kLap, 1.0);
+    int laid = 0;
+    for (int32_t i = run.RunStart; i <= run.RunEnd; ++i)
+        laid += nearestReferencePoint(ref, col(ctx, ch::PositionX)[i], col(ctx, ch::PositionY)[i]) < 0.1;
     EXPECT_GT(laid, run.Length * 8 / 10);
     EXPECT_EQ(ctx.store.TrackMarkers[1].Name, QStringLiteral("Beacon #1"));
 }
