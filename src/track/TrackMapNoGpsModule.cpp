@@ -31,7 +31,12 @@ QString num(int32_t v) { return QString::number(v); }
 
 float *column(AppContext &ctx, int channel) { return ctx.store.RunData.column(ctx.vars.column(channel)); }
 
-bool rowInMatrix(const AppContext &ctx, int32_t row) { return row >= 1 && row <= ctx.store.RunData.lastRow(); }
+// Whether rows from..to lie in one run, in order.
+bool rowsOfOneRun(const AppContext &ctx, int32_t fromRow, int32_t toRow)
+{
+    int32_t first = 0, last = 0;
+    return runRowsInMatrix(ctx, FindRunOfSample(ctx, fromRow), first, last) && fromRow <= toRow && toRow <= last;
+}
 
 // The reference distance (m) of beacon k of a lap, counted from 0 at the
 // reference lap's start: the sum of the first k sections.
@@ -59,7 +64,7 @@ public:
     };
     // Which rows a trial adds its acceleration to (subtracting it on the
     // others), by the heading reached before the row's step.
-    enum class Band { None, EastHalf, SouthHalf };
+    enum class Band { EastHalf, SouthHalf };
 
     LapReckoning(AppContext &ctx, int32_t from, int32_t to)
         : m_lat(column(ctx, ch::AccelLat) + from, column(ctx, ch::AccelLat) + to + 1),
@@ -123,11 +128,9 @@ private:
         case Band::EastHalf:
             return h > 0.0f && h < kPi;
         case Band::SouthHalf:
-            return h > kPi / 2.0f && h < 3.0f * kPi / 2.0f;
-        case Band::None:
             break;
         }
-        return false;
+        return h > kPi / 2.0f && h < 3.0f * kPi / 2.0f;
     }
 
     std::vector<float> m_lat;
@@ -162,7 +165,7 @@ int16_t CalcCourse(float latAccel, float speed, float &x, float &y, float &headi
 void CloseTrackMap(AppContext &ctx, int32_t fromRow, int32_t toRow)
 {
     trapErrors(ctx, "CloseTrackMap", [&] {
-        if (!rowInMatrix(ctx, fromRow) || !rowInMatrix(ctx, toRow) || fromRow > toRow)
+        if (!rowsOfOneRun(ctx, fromRow, toRow))
             return;
         const bool log = ctx.logging();
         if (log) {
@@ -339,7 +342,8 @@ void GenerateWSBReferenceLap(AppContext &ctx, int32_t r)
 void TrackMapOpenSection(AppContext &ctx, int32_t fromRow, int32_t toRow)
 {
     trapErrors(ctx, "TrackMapOpenSection", [&] {
-        if (!rowInMatrix(ctx, fromRow) || !rowInMatrix(ctx, toRow))
+        // Both ends in one run: the path never runs on into another.
+        if (!rowsOfOneRun(ctx, std::min(fromRow, toRow), std::max(fromRow, toRow)))
             return;
         const int32_t dir = fromRow <= toRow ? 1 : -1;
         float *x = column(ctx, ch::PositionX), *y = column(ctx, ch::PositionY);
@@ -358,12 +362,12 @@ void TrackMapOpenSection(AppContext &ctx, int32_t fromRow, int32_t toRow)
 void OverLayLapOnToReference(AppContext &ctx, int32_t fromRow, int32_t toRow, int32_t r, float offset, float scale)
 {
     trapErrors(ctx, "OverLayLapOnToReference", [&] {
-        (void)r; // the rows say which run; kept as the callers name it
         const ReferenceLapRecord &ref = ctx.store.ReferenceLap;
         const int32_t n = ref.PointCount;
+        int32_t first = 0, last = 0;
         // A stretch driven over no reference length is not laid anywhere.
         if (n < 1 || ref.X.size() <= size_t(n) || ref.Y.size() <= size_t(n) || !(scale != 0.0f) ||
-            !rowInMatrix(ctx, fromRow) || !rowInMatrix(ctx, toRow))
+            !runRowsInMatrix(ctx, r, first, last) || std::min(fromRow, toRow) < first || std::max(fromRow, toRow) > last)
             return;
         const int32_t dir = fromRow <= toRow ? 1 : -1;
         const float *d = column(ctx, ch::DistanceKm);

@@ -39,13 +39,15 @@ void SetRefLap(AppContext &ctx, int32_t lap, const BeaconTable &table, int32_t r
 // one open path from its first row's position.
 void OverlayWSBTrackMap(AppContext &ctx, int32_t r);
 
-// Dead-reckons rows from..to (backwards when from > to) from the position at
-// `from` with heading 0; the wheel speed changes sign going backwards.
+// Dead-reckons rows from..to of one run (backwards when from > to) from the
+// position at `from` with heading 0; the wheel speed changes sign going
+// backwards.
 void TrackMapOpenSection(AppContext &ctx, int32_t fromRow, int32_t toRow);
 
-// Copies reference points into the map positions of rows from..to (either
-// direction): `offset` metres along the reference lap at `from`, the
-// distance driven divided by `scale`, wrapping round the lap.
+// Copies reference points into the map positions of rows from..to of run r
+// (either direction): `offset` metres along the reference lap at `from`,
+// the distance driven divided by `scale`, wrapping round the lap. A scale
+// of 0 leaves the rows as they are.
 void OverLayLapOnToReference(AppContext &ctx, int32_t fromRow, int32_t toRow, int32_t r, float offset, float scale);
 
 // Lays a 5 m marker across the reference lap at each beacon, named
