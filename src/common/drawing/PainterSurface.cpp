@@ -205,6 +205,32 @@ bool PainterSurface::drawShape(QPainter &p, uint32_t colour, Draw &&draw)
     return true;
 }
 
+template <class Draw>
+void PainterSurface::inBands(QPainter &p, double top, double bottom, Draw &&draw)
+{
+    // Qt hands a fill of many rows to its thread pool in pieces and waits
+    // for them: waking the threads costs far more than drawing a mark or a
+    // wide line on a busy machine. A band of few rows stays in this thread.
+    const int32_t rows = bandRows();
+    const double first = std::max(std::floor(top), 0.0);
+    const double last = std::min(std::ceil(bottom), static_cast<double>(m_pixelHeight));
+    if (rows <= 0 || !(last - first > rows)) {
+        draw();
+        return;
+    }
+    // The first and the last band reach far beyond the extent, so that
+    // nothing is left out wherever the extent falls short.
+    constexpr int32_t kFar = 1 << 24;
+    const auto end = static_cast<int32_t>(last);
+    for (auto y = static_cast<int32_t>(first); y < end; y += rows) {
+        const int32_t from = y == static_cast<int32_t>(first) ? -kFar : y;
+        const int32_t to = y + rows >= end ? kFar : y + rows;
+        p.setClipRect(QRect(-kFar, from, 2 * kFar, to - from));
+        draw();
+    }
+    p.setClipping(false);
+}
+
 void PainterSurface::lineImpl(float x1, float y1, float x2, float y2, uint32_t colour, LineKind kind)
 {
     DevicePoint a, b;
@@ -229,7 +255,14 @@ void PainterSurface::lineImpl(float x1, float y1, float x2, float y2, uint32_t c
     }
     if (!applyPen(p, colour))
         return;
-    p.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
+    if (DrawWidth > 1) {
+        // A wide line is a filled outline, the pen's width around it.
+        const double w = DrawWidth * m_widthScale;
+        inBands(p, std::min(a.y, b.y) - w, std::max(a.y, b.y) + w,
+                [&] { p.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y)); });
+    } else {
+        p.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
+    }
     drawn();
 }
 
@@ -321,6 +354,16 @@ void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour,
         return;
     QPainter &p = painter();
     const QRectF box(c.x - rx, c.y - ry, 2 * rx, 2 * ry);
+    // The rows the circle and its pen may cover.
+    const double reach = ry + std::max(DrawWidth, 1) * m_widthScale + 1;
+    // Fills only: a thin outline is drawn pixel by pixel, never in bands.
+    const bool filled = DrawWidth > 1 || DrawStyle == StyleTransparent;
+    const auto shape = [&](auto &&draw) {
+        if (filled)
+            inBands(p, c.y - reach, c.y + reach, draw);
+        else
+            draw();
+    };
     if (!arc.start && !arc.end) {
         // In the exclusive-or and invert modes an outline drawn over its own
         // solid inside would take back the pixels both cover, leaving a
@@ -329,11 +372,12 @@ void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour,
             QPainterPath outline;
             outline.addEllipse(box);
             const QPainterPath disc = outline.united(QPainterPathStroker(p.pen()).createStroke(outline));
-            p.fillPath(disc, toQColor(colour));
+            const QColor fill = toQColor(colour);
+            inBands(p, c.y - reach, c.y + reach, [&] { p.fillPath(disc, fill); });
             drawn();
             return;
         }
-        if (drawShape(p, colour, [&] { p.drawEllipse(box); }))
+        if (drawShape(p, colour, [&] { shape([&] { p.drawEllipse(box); }); }))
             drawn();
         return;
     }
@@ -358,14 +402,14 @@ void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour,
     if (start < 0 && end < 0) {
         // A pie is filled as a circle is.
         path.closeSubpath();
-        if (drawShape(p, colour, [&] { p.drawPath(path); }))
+        if (drawShape(p, colour, [&] { shape([&] { p.drawPath(path); }); }))
             drawn();
         return;
     }
     if (!applyPen(p, colour))
         return;
     applyBrush(p, false, 0);
-    p.drawPath(path);
+    shape([&] { p.drawPath(path); });
     drawn();
 }
 
@@ -468,6 +512,10 @@ QPainter &ImageSurface::painter()
     }
     return m_painter;
 }
+
+// Qt splits a fill of more than 96 spans between threads; a band of 32
+// rows stays under that even where each row holds a span on either side.
+int32_t ImageSurface::bandRows() const { return 32; }
 
 void ImageSurface::drawn()
 {

@@ -47,6 +47,8 @@ protected:
     // Called after every drawing operation; clears the wide vector registers
     // Qt's drawing may leave in use (common/VectorState.h).
     virtual void drawn();
+    // Device rows a filled shape is drawn in at a time (0: in one piece).
+    virtual int32_t bandRows() const { return 0; }
     // Forget the painter state applied so far (a new painter was begun).
     void painterRestarted() { m_applied = Applied{}; }
 
@@ -73,6 +75,11 @@ private:
     // can be drawn.
     template <class Draw>
     bool drawShape(QPainter &p, uint32_t colour, Draw &&draw);
+    // Runs draw, a fill between device rows top and bottom (the shape's
+    // extent, pen included), once per band of bandRows() rows with the
+    // painter clipped to it: each pixel is drawn once, as in one piece.
+    template <class Draw>
+    void inBands(QPainter &p, double top, double bottom, Draw &&draw);
 
     struct Applied {
         bool valid = false;
@@ -116,6 +123,7 @@ protected:
     QPaintDevice *device() override { return target(); }
     bool hasRasterModes() const override { return true; }
     void drawn() override;
+    int32_t bandRows() const override;
 
 private:
     QImage *target() { return m_target ? m_target : &m_image; }
