@@ -6,6 +6,9 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <sys/mman.h>
@@ -97,6 +100,144 @@ inline bool devicePixel(double v, int32_t &pixel)
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The pixels of a thin solid line between neighbouring pixel columns as Qt
+// draws it: the rows it covers in the column of its start and in the next
+// (or previous) one, relative to its start. Each new shape is learnt by
+// letting Qt draw it once into a small picture, a batch at a time, and kept
+// for the program: Qt places a line given in whole pixels by whole-pixel
+// arithmetic, so the same line anywhere away from the picture's edges
+// covers the same pixels moved there. A polyline of a long series is
+// mostly such lines, and setting their few pixels directly costs far less
+// than Qt's work for each line.
+class NeighbourLines {
+public:
+    struct Shape {
+        int32_t top0 = 0, bottom0 = -1; // rows in the start's column (none when top0 > bottom0)
+        int32_t top1 = 0, bottom1 = -1; // rows in the other column
+        bool known = false;             // learnt
+        bool plain = false;             // no pixel elsewhere: it can be set directly
+    };
+    // Lines of at most this many rows are learnt.
+    static constexpr int32_t kMaxRows = 1000;
+
+    static NeighbourLines &instance()
+    {
+        thread_local NeighbourLines lines;
+        return lines;
+    }
+    const Shape &find(int32_t dx, int32_t dy) const { return m_shapes[index(dx, dy)]; }
+    // Learns the shapes of the given steps (dx of -1 or 1, |dy| <= kMaxRows)
+    // drawn with the given pen.
+    void learn(const std::vector<DevicePoint> &steps, const QPen &pen)
+    {
+        // Each line in a cell of four columns and its rows and a row more
+        // on either side, the cells stacked in strips, each cell in the
+        // strip least filled so far; a full picture is read and begun again.
+        if (m_scratch.isNull())
+            m_scratch = freshImage(kStrips * 4, kScratchRows);
+        std::array<int32_t, kStrips> filled{};
+        std::vector<DevicePoint> batch;
+        std::vector<QPoint> starts;
+        for (const DevicePoint &step : steps) {
+            auto strip = static_cast<size_t>(std::min_element(filled.begin(), filled.end()) - filled.begin());
+            const int32_t rows = std::abs(step.y);
+            if (filled[strip] + rows + 3 > kScratchRows) {
+                learnBatch(batch, starts, pen);
+                batch.clear();
+                starts.clear();
+                filled.fill(0);
+                strip = 0;
+            }
+            batch.push_back(step);
+            starts.emplace_back(static_cast<int>(strip) * 4 + (step.x < 0 ? 2 : 1),
+                                filled[strip] + (step.y < 0 ? rows + 1 : 1));
+            filled[strip] += rows + 3;
+        }
+        learnBatch(batch, starts, pen);
+    }
+
+private:
+    static constexpr int32_t kStrips = 64;
+    static constexpr int32_t kScratchRows = 1024;
+
+    void learnBatch(const std::vector<DevicePoint> &steps, const std::vector<QPoint> &starts, const QPen &pen)
+    {
+        if (steps.empty())
+            return;
+        int32_t height = 0;
+        for (size_t k = 0; k < steps.size(); ++k)
+            height = std::max(height, starts[k].y() + std::max(steps[k].y, 0) + 2);
+        const qsizetype rowBytes = m_scratch.bytesPerLine();
+        // Written through the picture's own pixels: constBits does not
+        // detach, and nothing else shares them.
+        auto *bits = const_cast<uchar *>(m_scratch.constBits());
+        std::memset(bits, 0xFF, size_t(rowBytes) * size_t(height));
+        {
+            QPainter p(&m_scratch);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            QPen black = pen;
+            black.setColor(Qt::black);
+            p.setPen(black);
+            std::vector<QLine> lines;
+            lines.reserve(steps.size());
+            for (size_t k = 0; k < steps.size(); ++k)
+                lines.emplace_back(starts[k], starts[k] + QPoint(steps[k].x, steps[k].y));
+            p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        }
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const QPoint from = starts[k];
+            const int32_t first = std::min(from.y(), from.y() + steps[k].y) - 1;
+            const int32_t last = std::max(from.y(), from.y() + steps[k].y) + 1;
+            const int32_t x0 = from.x() / 4 * 4;
+            // Each of the cell's four columns: its first and last inked row
+            // and how many rows are inked.
+            std::array<int32_t, 4> top{}, bottom{}, count{};
+            for (int32_t y = first; y <= last; ++y) {
+                const auto *row = reinterpret_cast<const QRgb *>(bits + y * rowBytes) + x0;
+                for (int32_t c = 0; c < 4; ++c) {
+                    if (row[c] == 0xFFFFFFFF)
+                        continue;
+                    if (count[size_t(c)]++ == 0)
+                        top[size_t(c)] = y;
+                    bottom[size_t(c)] = y;
+                }
+            }
+            Shape shape;
+            shape.known = true;
+            shape.plain = true;
+            for (int32_t c = 0; c < 4; ++c) {
+                const size_t i = size_t(c);
+                if (count[i] == 0)
+                    continue;
+                const int32_t x = x0 + c;
+                // Ink outside the line's two columns, or a column's ink
+                // with a gap, is left to Qt.
+                if ((x != from.x() && x != from.x() + steps[k].x) || count[i] != bottom[i] - top[i] + 1) {
+                    shape.plain = false;
+                    break;
+                }
+                if (x == from.x()) {
+                    shape.top0 = top[i] - from.y();
+                    shape.bottom0 = bottom[i] - from.y();
+                } else {
+                    shape.top1 = top[i] - from.y();
+                    shape.bottom1 = bottom[i] - from.y();
+                }
+            }
+            m_shapes[index(steps[k].x, steps[k].y)] = shape;
+        }
+    }
+
+    NeighbourLines() : m_shapes(static_cast<size_t>(2 * (2 * kMaxRows + 1))) {}
+    static size_t index(int32_t dx, int32_t dy)
+    {
+        return static_cast<size_t>((dy + kMaxRows) * 2 + (dx > 0 ? 1 : 0));
+    }
+
+    std::vector<Shape> m_shapes;
+    QImage m_scratch;
+};
+
 } // namespace
 
 void PainterSurface::drawn() { kv::clearUpperVectorState(); }
@@ -155,6 +296,16 @@ bool PainterSurface::applyMode(QPainter &p)
     return true;
 }
 
+QPen PainterSurface::thinPen(uint32_t colour)
+{
+    // One screen pixel is the device's thinnest line.
+    QPen pen(toQColor(colour));
+    pen.setWidthF(0);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
 bool PainterSurface::applyPen(QPainter &p, uint32_t colour)
 {
     // Patterns apply to thin lines only, as on the screen's own pens.
@@ -163,13 +314,12 @@ bool PainterSurface::applyPen(QPainter &p, uint32_t colour)
     if (!applyMode(p))
         return false;
     if (!m_applied.valid || m_applied.colour != colour || m_applied.width != width || m_applied.style != style) {
-        QPen pen(toQColor(colour));
-        const double w = width * m_widthScale;
-        // One screen pixel is the device's thinnest line.
-        pen.setWidthF(m_widthScale == 1 && width == 1 ? 0 : w);
+        QPen pen = thinPen(colour);
+        if (m_widthScale != 1 || width != 1)
+            pen.setWidthF(width * m_widthScale);
         pen.setStyle(penStyleOf(style));
-        pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        if (width > 1)
+            pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         m_applied.colour = colour;
         m_applied.width = width;
@@ -323,21 +473,78 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, con
         drawn();
         return;
     }
-    // A thin vertical line covers the pixels from end to end: filled as a
-    // one-pixel rectangle, far quicker than pixel by pixel. Lines between
-    // columns are drawn as lines.
+    // A thin vertical line covers the pixels from end to end: set straight
+    // in a picture of 32-bit pixels (the colour is opaque and the mode copy,
+    // so the pixels are the colour whatever lay under them), elsewhere
+    // filled as a one-pixel rectangle; both far quicker than pixel by pixel.
+    // Lines between columns are drawn as lines.
     const bool thin = m_widthScale == 1 && DrawWidth <= 1;
     const QColor fill = toQColor(colour);
-    std::vector<QLine> lines;
-    lines.reserve(m_reduced.size());
+    const QImage *image = thin ? rasterImage() : nullptr;
+    if (image && image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied)
+        image = nullptr;
+    // The painter draws into these same pixels (constBits does not detach).
+    auto *pixels = image ? const_cast<uchar *>(image->constBits()) : nullptr;
+    const qsizetype rowBytes = image ? image->bytesPerLine() : 0;
+    const int32_t width = image ? image->width() : 0, height = image ? image->height() : 0;
+    const uint32_t argb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    // Rows top to bottom of a column, held within the picture.
+    const auto setColumn = [&](int32_t x, int32_t top, int32_t bottom) {
+        if (x < 0 || x >= width)
+            return;
+        uchar *at = pixels + std::max(top, 0) * rowBytes + qsizetype(x) * 4;
+        for (int32_t y = std::max(top, 0); y <= std::min(bottom, height - 1); ++y, at += rowBytes)
+            *reinterpret_cast<uint32_t *>(at) = argb;
+    };
+    // A line between neighbouring columns whose ends both lie on the
+    // picture (Qt cuts lines off at its edges) takes its learnt shape.
+    NeighbourLines &shapes = NeighbourLines::instance();
+    const auto neighbours = [&](const DevicePoint &a, const DevicePoint &b) {
+        return pixels && std::abs(b.x - a.x) == 1 && std::abs(b.y - a.y) <= NeighbourLines::kMaxRows && a.x >= 0 &&
+               a.x < width && b.x >= 0 && b.x < width && a.y >= 0 && a.y < height && b.y >= 0 && b.y < height;
+    };
+    const auto setShape = [&](const DevicePoint &a, const DevicePoint &b) {
+        const NeighbourLines::Shape &shape = shapes.find(b.x - a.x, b.y - a.y);
+        if (!shape.plain) {
+            m_lines.emplace_back(a.x, a.y, b.x, b.y);
+            return;
+        }
+        setColumn(a.x, a.y + shape.top0, a.y + shape.bottom0);
+        setColumn(b.x, a.y + shape.top1, a.y + shape.bottom1);
+    };
+    m_lines.clear();
+    m_unknown.clear();
     for (size_t i = 1; i < m_reduced.size(); ++i) {
         const DevicePoint &a = m_reduced[i - 1], &b = m_reduced[i];
-        if (thin && a.x == b.x)
-            p.fillRect(a.x, std::min(a.y, b.y), 1, std::abs(b.y - a.y) + 1, fill);
-        else
-            lines.emplace_back(a.x, a.y, b.x, b.y);
+        if (thin && a.x == b.x) {
+            if (pixels)
+                setColumn(a.x, std::min(a.y, b.y), std::max(a.y, b.y));
+            else
+                p.fillRect(a.x, std::min(a.y, b.y), 1, std::abs(b.y - a.y) + 1, fill);
+        } else if (thin && neighbours(a, b)) {
+            if (shapes.find(b.x - a.x, b.y - a.y).known)
+                setShape(a, b);
+            else
+                m_unknown.push_back(i);
+        } else {
+            m_lines.emplace_back(a.x, a.y, b.x, b.y);
+        }
     }
-    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!m_unknown.empty()) {
+        // Each new shape once (a line's shape may wait several times).
+        std::vector<DevicePoint> steps;
+        for (const size_t i : m_unknown)
+            steps.push_back({m_reduced[i].x - m_reduced[i - 1].x, m_reduced[i].y - m_reduced[i - 1].y});
+        std::sort(steps.begin(), steps.end(), [](const DevicePoint &a, const DevicePoint &b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+        shapes.learn(steps, p.pen());
+        for (const size_t i : m_unknown)
+            setShape(m_reduced[i - 1], m_reduced[i]);
+    }
+    p.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
     drawn();
 }
 
@@ -449,6 +656,23 @@ void PainterSurface::measureImpl(const QString &text, float &width, float &heigh
     const double kx = std::abs(scaleX()), ky = std::abs(scaleY());
     width = kx > 0 ? static_cast<float>(fm.horizontalAdvance(text) / kx) : 0;
     height = ky > 0 ? static_cast<float>(fm.height() / ky) : 0;
+}
+
+void PainterSurface::prepareImpl()
+{
+    if (!rasterImage())
+        return;
+    // The lines of a polyline between neighbouring columns up to this many
+    // rows long: those of most series on a window's plot.
+    constexpr int32_t kRows = 100;
+    NeighbourLines &shapes = NeighbourLines::instance();
+    std::vector<DevicePoint> steps;
+    for (int32_t dy = -kRows; dy <= kRows; ++dy)
+        for (const int32_t dx : {-1, 1})
+            if (!shapes.find(dx, dy).known)
+                steps.push_back({dx, dy});
+    if (!steps.empty())
+        shapes.learn(steps, thinPen(kBlack));
 }
 
 void PainterSurface::clsImpl()

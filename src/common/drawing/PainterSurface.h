@@ -49,6 +49,9 @@ protected:
     virtual void drawn();
     // Device rows a filled shape is drawn in at a time (0: in one piece).
     virtual int32_t bandRows() const { return 0; }
+    // The picture the painter draws into, when it is an image in memory
+    // that may be written directly (no clipping, no transformation).
+    virtual const QImage *rasterImage() { return nullptr; }
     // Forget the painter state applied so far (a new painter was begun).
     void painterRestarted() { m_applied = Applied{}; }
 
@@ -58,6 +61,8 @@ protected:
     void textImpl(float x, float y, const QString &text) override;
     void measureImpl(const QString &text, float &width, float &height) override;
     void clsImpl() override;
+    // The shapes of short thin lines on the screen's picture.
+    void prepareImpl() override;
     void polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX, const ValueMap &mapY) override;
 
 private:
@@ -66,6 +71,8 @@ private:
     double scaleX() const; // device pixels per scale unit
     double scaleY() const;
     QFont currentFont() const;
+    // The solid pen of one screen pixel in that colour.
+    static QPen thinPen(uint32_t colour);
     // Sets pen, brush and mode on the painter; false when nothing can be
     // drawn in the current mode or style.
     bool applyPen(QPainter &p, uint32_t colour);
@@ -98,7 +105,9 @@ private:
     double m_dpiX = 96;
     double m_dpiY = 96;
     Applied m_applied;
-    std::vector<DevicePoint> m_reduced; // kept between calls for its storage
+    std::vector<DevicePoint> m_reduced; // kept between calls for their storage
+    std::vector<QLine> m_lines;
+    std::vector<size_t> m_unknown;
 };
 
 // The screen's picture: a white QImage the size of the window's drawing area.
@@ -124,6 +133,7 @@ protected:
     bool hasRasterModes() const override { return true; }
     void drawn() override;
     int32_t bandRows() const override;
+    const QImage *rasterImage() override { return target(); }
 
 private:
     QImage *target() { return m_target ? m_target : &m_image; }
