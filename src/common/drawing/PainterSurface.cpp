@@ -548,6 +548,25 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, con
     drawn();
 }
 
+const QPainterPath &PainterSurface::discAround(double rx, double ry, const QPen &pen)
+{
+    // Playback draws the same few discs over and over (each mark twice, to
+    // draw and to take it away): uniting an outline with its stroke is far
+    // dearer than filling the result.
+    // The stroke's shape does not depend on the pen's colour.
+    QPen shape = pen;
+    shape.setColor(Qt::black);
+    for (const Disc &d : m_discs)
+        if (d.rx == rx && d.ry == ry && d.pen == shape)
+            return d.path;
+    if (m_discs.size() == 16)
+        m_discs.erase(m_discs.begin());
+    QPainterPath outline;
+    outline.addEllipse(QRectF(-rx, -ry, 2 * rx, 2 * ry));
+    m_discs.push_back({rx, ry, shape, outline.united(QPainterPathStroker(shape).createStroke(outline))});
+    return m_discs.back().path;
+}
+
 void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour, const Arc &arc)
 {
     DevicePoint c;
@@ -576,9 +595,7 @@ void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour,
         // solid inside would take back the pixels both cover, leaving a
         // ring: a disc whose outline has the fill's colour is one shape.
         if (DrawMode != DrawModeCopyPen && FillStyle == FillSolid && FillColor == colour && applyPen(p, colour)) {
-            QPainterPath outline;
-            outline.addEllipse(box);
-            const QPainterPath disc = outline.united(QPainterPathStroker(p.pen()).createStroke(outline));
+            const QPainterPath disc = discAround(rx, ry, p.pen()).translated(c.x, c.y);
             const QColor fill = toQColor(colour);
             inBands(p, c.y - reach, c.y + reach, [&] { p.fillPath(disc, fill); });
             drawn();

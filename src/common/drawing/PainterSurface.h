@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <functional>
 #include <vector>
@@ -52,6 +53,9 @@ protected:
     // The picture the painter draws into, when it is an image in memory
     // that may be written directly (no clipping, no transformation).
     virtual const QImage *rasterImage() { return nullptr; }
+    // The solid disc of an outline of radii rx and ry about the origin with
+    // the pen's stroke around it (kept for the sizes drawn last).
+    const QPainterPath &discAround(double rx, double ry, const QPen &pen);
     // Forget the painter state applied so far (a new painter was begun).
     void painterRestarted() { m_applied = Applied{}; }
 
@@ -108,6 +112,12 @@ private:
     std::vector<DevicePoint> m_reduced; // kept between calls for their storage
     std::vector<QLine> m_lines;
     std::vector<size_t> m_unknown;
+    struct Disc {
+        double rx, ry;
+        QPen pen;
+        QPainterPath path;
+    };
+    std::vector<Disc> m_discs;
 };
 
 // The screen's picture: a white QImage the size of the window's drawing area.
