@@ -227,6 +227,36 @@ TEST(ImageSurface, TallFillsDrawnInBandsGiveThePictureOfOnePiece)
     }
 }
 
+// Exclusive-or discs of several sizes and pens, some again at other
+// places, on one surface give each the picture a fresh surface gives it.
+TEST(ImageSurface, ExclusiveOrDiscsDrawnAgainMatchAFreshSurface)
+{
+    ensureApplication();
+    struct Disc {
+        float x, y, radius;
+        int32_t width;
+    };
+    const Disc discs[] = {{750, 750, 120, 5}, {300, 400, 120, 5}, {750, 750, 240, 5},
+                          {1000, 600, 120, 3}, {420, 900, 120, 5}, {600, 700, 240, 1}};
+    ImageSurface shared(100, 100);
+    const auto draw = [](ImageSurface &s, const Disc &d, uint32_t colour) {
+        s.DrawMode = draw::DrawModeXorPen;
+        s.DrawWidth = d.width;
+        s.FillStyle = draw::FillSolid;
+        s.FillColor = colour;
+        s.Circle(d.x, d.y, d.radius, colour);
+    };
+    uint32_t colour = 0x0000FF;
+    for (const Disc &d : discs) {
+        shared.Cls();
+        ImageSurface fresh(100, 100);
+        draw(shared, d, colour);
+        draw(fresh, d, colour);
+        EXPECT_EQ(shared.image(), fresh.image()) << d.x << " " << d.y << " " << d.radius << " " << d.width;
+        colour = colour << 4 | colour >> 20;
+    }
+}
+
 TEST(ImageSurface, CoordinatesFarOffTheDeviceDrawNothing)
 {
     ensureApplication();
