@@ -119,6 +119,8 @@ struct TenRunMap {
     TenRunMap(const MappedRun &m, const QString &colour)
     {
         fillStore(ctx, m);
+        // The window readies its picture's drawing as it opens.
+        view.mapImage.Prepare();
         showTenRuns(ctx, map);
         map.options.MapColorVar.setOnly(colour == QLatin1String("speed") ? ctx.vars.entry(ch::SpeedKph).Name
                                                                           : colour);

@@ -238,6 +238,100 @@ private:
     QImage m_scratch;
 };
 
+// The pixels of any other short thin solid line (at most kSpan pixels
+// either way), learnt from Qt as the lines between neighbouring columns are
+// and for the same reason: a track's path is mostly such lines.
+class ShortLines {
+public:
+    static constexpr int32_t kSpan = 32;
+    struct Shape {
+        uint32_t first = 0; // its pixels in the pool
+        uint32_t count = 0;
+        bool known = false;
+        bool plain = false; // within the line's box: it can be set directly
+    };
+    struct Offset {
+        int8_t x, y;
+    };
+
+    static ShortLines &instance()
+    {
+        thread_local ShortLines lines;
+        return lines;
+    }
+    static bool fits(int32_t dx, int32_t dy) { return std::abs(dx) <= kSpan && std::abs(dy) <= kSpan; }
+    const Shape &find(int32_t dx, int32_t dy) const { return m_shapes[index(dx, dy)]; }
+    const Offset *pixels(const Shape &shape) const { return m_pool.data() + shape.first; }
+
+    // Learns the shapes of the given steps (each fits) drawn with the pen.
+    void learn(const std::vector<DevicePoint> &steps, const QPen &pen)
+    {
+        // Each line in a cell of its own, a pixel in from the cell's edges.
+        constexpr int32_t kCell = 2 * kSpan + 4, kCells = 8;
+        if (m_scratch.isNull()) {
+            m_scratch = freshImage(kCell * kCells, kCell * kCells);
+            m_scratch.fill(Qt::white);
+        }
+        for (size_t at = 0; at < steps.size(); at += kCells * kCells) {
+            const size_t n = std::min(steps.size() - at, size_t(kCells * kCells));
+            const auto cell = [&](size_t k) {
+                return QPoint(static_cast<int>(k % kCells) * kCell, static_cast<int>(k / kCells) * kCell);
+            };
+            // The start is the cell's middle, so that the line stays inside.
+            const QPoint middle(kSpan + 2, kSpan + 2);
+            {
+                QPainter p(&m_scratch);
+                p.setRenderHint(QPainter::Antialiasing, false);
+                QPen black = pen;
+                black.setColor(Qt::black);
+                p.setPen(black);
+                std::vector<QLine> lines;
+                for (size_t k = 0; k < n; ++k) {
+                    const QPoint from = cell(k) + middle;
+                    lines.emplace_back(from, from + QPoint(steps[at + k].x, steps[at + k].y));
+                }
+                p.drawLines(lines.data(), static_cast<int>(lines.size()));
+            }
+            for (size_t k = 0; k < n; ++k) {
+                const DevicePoint step = steps[at + k];
+                const QPoint from = cell(k) + middle;
+                Shape shape;
+                shape.known = true;
+                shape.plain = true;
+                shape.first = static_cast<uint32_t>(m_pool.size());
+                for (int32_t y = 0; y < kCell; ++y) {
+                    // The inked pixels go back to white for the next batch
+                    // (constBits: nothing else shares the picture).
+                    auto *row = reinterpret_cast<QRgb *>(const_cast<uchar *>(m_scratch.constScanLine(cell(k).y() + y)));
+                    for (int32_t x = 0; x < kCell; ++x) {
+                        if (row[cell(k).x() + x] == 0xFFFFFFFF)
+                            continue;
+                        row[cell(k).x() + x] = 0xFFFFFFFF;
+                        const int32_t ox = cell(k).x() + x - from.x(), oy = cell(k).y() + y - from.y();
+                        if (ox < std::min(0, step.x) || ox > std::max(0, step.x) || oy < std::min(0, step.y) ||
+                            oy > std::max(0, step.y))
+                            shape.plain = false;
+                        m_pool.push_back({static_cast<int8_t>(ox), static_cast<int8_t>(oy)});
+                    }
+                }
+                shape.count = static_cast<uint32_t>(m_pool.size()) - shape.first;
+                m_shapes[index(step.x, step.y)] = shape;
+            }
+        }
+    }
+
+private:
+    ShortLines() : m_shapes(static_cast<size_t>((2 * kSpan + 1) * (2 * kSpan + 1))) {}
+    static size_t index(int32_t dx, int32_t dy)
+    {
+        return static_cast<size_t>((dy + kSpan) * (2 * kSpan + 1) + dx + kSpan);
+    }
+
+    std::vector<Shape> m_shapes;
+    std::vector<Offset> m_pool;
+    QImage m_scratch;
+};
+
 } // namespace
 
 void PainterSurface::drawn() { kv::clearUpperVectorState(); }
@@ -497,21 +591,41 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, con
         for (int32_t y = std::max(top, 0); y <= std::min(bottom, height - 1); ++y, at += rowBytes)
             *reinterpret_cast<uint32_t *>(at) = argb;
     };
-    // A line between neighbouring columns whose ends both lie on the
-    // picture (Qt cuts lines off at its edges) takes its learnt shape.
-    NeighbourLines &shapes = NeighbourLines::instance();
-    const auto neighbours = [&](const DevicePoint &a, const DevicePoint &b) {
-        return pixels && std::abs(b.x - a.x) == 1 && std::abs(b.y - a.y) <= NeighbourLines::kMaxRows && a.x >= 0 &&
-               a.x < width && b.x >= 0 && b.x < width && a.y >= 0 && a.y < height && b.y >= 0 && b.y < height;
+    // A line between neighbouring columns, or any short line, whose ends
+    // both lie on the picture (Qt cuts lines off at its edges) takes its
+    // learnt shape.
+    NeighbourLines &neighbours = NeighbourLines::instance();
+    ShortLines &shorts = ShortLines::instance();
+    const auto learnable = [&](const DevicePoint &a, const DevicePoint &b) {
+        const int32_t dx = b.x - a.x, dy = b.y - a.y;
+        return pixels && a.x >= 0 && a.x < width && b.x >= 0 && b.x < width && a.y >= 0 && a.y < height &&
+               b.y >= 0 && b.y < height &&
+               ((std::abs(dx) == 1 && std::abs(dy) <= NeighbourLines::kMaxRows) || ShortLines::fits(dx, dy));
+    };
+    const auto known = [&](int32_t dx, int32_t dy) {
+        return std::abs(dx) == 1 ? neighbours.find(dx, dy).known : shorts.find(dx, dy).known;
     };
     const auto setShape = [&](const DevicePoint &a, const DevicePoint &b) {
-        const NeighbourLines::Shape &shape = shapes.find(b.x - a.x, b.y - a.y);
+        const int32_t dx = b.x - a.x, dy = b.y - a.y;
+        if (std::abs(dx) == 1) {
+            const NeighbourLines::Shape &shape = neighbours.find(dx, dy);
+            if (!shape.plain) {
+                m_lines.emplace_back(a.x, a.y, b.x, b.y);
+                return;
+            }
+            setColumn(a.x, a.y + shape.top0, a.y + shape.bottom0);
+            setColumn(b.x, a.y + shape.top1, a.y + shape.bottom1);
+            return;
+        }
+        const ShortLines::Shape &shape = shorts.find(dx, dy);
         if (!shape.plain) {
             m_lines.emplace_back(a.x, a.y, b.x, b.y);
             return;
         }
-        setColumn(a.x, a.y + shape.top0, a.y + shape.bottom0);
-        setColumn(b.x, a.y + shape.top1, a.y + shape.bottom1);
+        const ShortLines::Offset *o = shorts.pixels(shape);
+        uchar *origin = pixels + qsizetype(a.y) * rowBytes + qsizetype(a.x) * 4;
+        for (uint32_t k = 0; k < shape.count; ++k)
+            *reinterpret_cast<uint32_t *>(origin + qsizetype(o[k].y) * rowBytes + o[k].x * 4) = argb;
     };
     m_lines.clear();
     m_unknown.clear();
@@ -522,8 +636,8 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, con
                 setColumn(a.x, std::min(a.y, b.y), std::max(a.y, b.y));
             else
                 p.fillRect(a.x, std::min(a.y, b.y), 1, std::abs(b.y - a.y) + 1, fill);
-        } else if (thin && neighbours(a, b)) {
-            if (shapes.find(b.x - a.x, b.y - a.y).known)
+        } else if (thin && learnable(a, b)) {
+            if (known(b.x - a.x, b.y - a.y))
                 setShape(a, b);
             else
                 m_unknown.push_back(i);
@@ -533,14 +647,21 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, con
     }
     if (!m_unknown.empty()) {
         // Each new shape once (a line's shape may wait several times).
-        std::vector<DevicePoint> steps;
-        for (const size_t i : m_unknown)
-            steps.push_back({m_reduced[i].x - m_reduced[i - 1].x, m_reduced[i].y - m_reduced[i - 1].y});
-        std::sort(steps.begin(), steps.end(), [](const DevicePoint &a, const DevicePoint &b) {
-            return a.y != b.y ? a.y < b.y : a.x < b.x;
-        });
-        steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
-        shapes.learn(steps, p.pen());
+        std::vector<DevicePoint> steps, shortSteps;
+        for (const size_t i : m_unknown) {
+            const DevicePoint step{m_reduced[i].x - m_reduced[i - 1].x, m_reduced[i].y - m_reduced[i - 1].y};
+            (std::abs(step.x) == 1 ? steps : shortSteps).push_back(step);
+        }
+        for (std::vector<DevicePoint> *list : {&steps, &shortSteps}) {
+            std::sort(list->begin(), list->end(), [](const DevicePoint &a, const DevicePoint &b) {
+                return a.y != b.y ? a.y < b.y : a.x < b.x;
+            });
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+        if (!steps.empty())
+            neighbours.learn(steps, p.pen());
+        if (!shortSteps.empty())
+            shorts.learn(shortSteps, p.pen());
         for (const size_t i : m_unknown)
             setShape(m_reduced[i - 1], m_reduced[i]);
     }
@@ -690,6 +811,16 @@ void PainterSurface::prepareImpl()
                 steps.push_back({dx, dy});
     if (!steps.empty())
         shapes.learn(steps, thinPen(kBlack));
+    // And the shortest lines of every direction.
+    constexpr int32_t kShort = 12;
+    ShortLines &shorts = ShortLines::instance();
+    steps.clear();
+    for (int32_t dy = -kShort; dy <= kShort; ++dy)
+        for (int32_t dx = -kShort; dx <= kShort; ++dx)
+            if (std::abs(dx) != 1 && dx != 0 && !shorts.find(dx, dy).known)
+                steps.push_back({dx, dy});
+    if (!steps.empty())
+        shorts.learn(steps, thinPen(kBlack));
 }
 
 void PainterSurface::clsImpl()
