@@ -100,6 +100,17 @@ inline bool devicePixel(double v, int32_t &pixel)
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Qt draws the lines into the picture with the pen, in black.
+void drawInBlack(QImage &picture, const std::vector<QLine> &lines, const QPen &pen)
+{
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen black = pen;
+    black.setColor(Qt::black);
+    p.setPen(black);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
 // The pixels of a thin solid line between neighbouring pixel columns as Qt
 // draws it: the rows it covers in the column of its start and in the next
 // (or previous) one, relative to its start. Each new shape is learnt by
@@ -172,18 +183,11 @@ private:
         // detach, and nothing else shares them.
         auto *bits = const_cast<uchar *>(m_scratch.constBits());
         std::memset(bits, 0xFF, size_t(rowBytes) * size_t(height));
-        {
-            QPainter p(&m_scratch);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            QPen black = pen;
-            black.setColor(Qt::black);
-            p.setPen(black);
-            std::vector<QLine> lines;
-            lines.reserve(steps.size());
-            for (size_t k = 0; k < steps.size(); ++k)
-                lines.emplace_back(starts[k], starts[k] + QPoint(steps[k].x, steps[k].y));
-            p.drawLines(lines.data(), static_cast<int>(lines.size()));
-        }
+        std::vector<QLine> lines;
+        lines.reserve(steps.size());
+        for (size_t k = 0; k < steps.size(); ++k)
+            lines.emplace_back(starts[k], starts[k] + QPoint(steps[k].x, steps[k].y));
+        drawInBlack(m_scratch, lines, pen);
         for (size_t k = 0; k < steps.size(); ++k) {
             const QPoint from = starts[k];
             const int32_t first = std::min(from.y(), from.y() + steps[k].y) - 1;
@@ -279,19 +283,12 @@ public:
             };
             // The start is the cell's middle, so that the line stays inside.
             const QPoint middle(kSpan + 2, kSpan + 2);
-            {
-                QPainter p(&m_scratch);
-                p.setRenderHint(QPainter::Antialiasing, false);
-                QPen black = pen;
-                black.setColor(Qt::black);
-                p.setPen(black);
-                std::vector<QLine> lines;
-                for (size_t k = 0; k < n; ++k) {
-                    const QPoint from = cell(k) + middle;
-                    lines.emplace_back(from, from + QPoint(steps[at + k].x, steps[at + k].y));
-                }
-                p.drawLines(lines.data(), static_cast<int>(lines.size()));
+            std::vector<QLine> lines;
+            for (size_t k = 0; k < n; ++k) {
+                const QPoint from = cell(k) + middle;
+                lines.emplace_back(from, from + QPoint(steps[at + k].x, steps[at + k].y));
             }
+            drawInBlack(m_scratch, lines, pen);
             for (size_t k = 0; k < n; ++k) {
                 const DevicePoint step = steps[at + k];
                 const QPoint from = cell(k) + middle;
