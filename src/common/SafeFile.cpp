@@ -8,29 +8,21 @@ namespace kv {
 
 FileResult writeFileWhole(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
+    // Through StreamedFile, so that a device or a pipe named as the target
+    // is written in place rather than replaced by an ordinary file.
+    StreamedFile file(path);
+    FileResult opened = file.open();
+    if (!opened.ok)
+        return opened;
+    QFileDevice &device = file.device();
     qint64 done = 0;
     while (done < data.size()) {
-        const qint64 n = file.write(data.constData() + done, data.size() - done);
-        if (n <= 0) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            return {false, why};
-        }
+        const qint64 n = device.write(data.constData() + done, data.size() - done);
+        if (n <= 0)
+            return {false, device.errorString()}; // the temporary file goes with `file`
         done += n;
     }
-    // The tail of the data may still sit in the write buffer: a failure to
-    // write it out is not seen by commit().
-    if (!file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return {false, why};
-    }
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {true, {}};
+    return file.commit();
 }
 
 FileResult readFileWhole(const QString &path, QByteArray &data)

@@ -8,7 +8,8 @@ class QFileDevice;
 
 // Whole-or-nothing file writing: the data goes to a temporary file in the
 // target's folder, every write is checked, and only a complete file is renamed
-// over the target. A failed write leaves the old file as it was.
+// over the target. A failed write leaves the old file as it was. A target
+// that cannot be replaced (a device, a pipe) is written in place.
 namespace kv {
 
 struct FileResult {

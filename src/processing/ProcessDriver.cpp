@@ -268,8 +268,14 @@ void ReprocessAllRuns(AppContext &ctx)
 {
     trapErrors(ctx, "ReprocessAllRuns", [&] {
         RunStore &s = ctx.store;
+        // The clear makes run 1 the reference run; the run chosen in the
+        // reference lap options stays chosen while it is loaded, since this
+        // reprocessing is what builds its reference lap.
+        const int32_t chosen = s.ReferenceLap.Run;
         ClearCurrentRun(ctx, false);
         const int32_t n = s.NumRuns;
+        if (chosen >= 1 && chosen <= n)
+            s.ReferenceLap.Run = chosen;
         {
             // AllocateRunArray reserves rows for the last run counted.
             AtExit restore{[&s, n] { s.NumRuns = n; }};

@@ -24,6 +24,8 @@ void ProcessDerivedVariables(AppContext &ctx, int32_t run);
 // Rebuilds every run from its raw data in the current channel layout: the
 // rows of all runs are reserved again, the reference-lap run is processed
 // first, then the others in order, and the refresh hook runs once at the end.
+// The analysis is cleared on the way; ReferenceLap.Run is kept while it names
+// a loaded run (run 1 otherwise), its reference lap is built afresh.
 void ReprocessAllRuns(AppContext &ctx);
 
 // Fills the context's hooks through which the core and the windows process

@@ -179,6 +179,14 @@ TEST(StreamedFile, ReplacesAFileOnlyWhenCommitted)
     EXPECT_FALSE(nowhere.open().ok);
 }
 
+// A named pipe at `name`, opened for reading without waiting for a writer.
+static void openPipe(const QByteArray &name, int &reader)
+{
+    ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+    reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+}
+
 // A temporary file renamed over a pipe or a device would put an ordinary
 // file in its place: such a target is written in place and stays what it is.
 TEST(StreamedFile, WritesAPipeInPlace)
@@ -186,9 +194,8 @@ TEST(StreamedFile, WritesAPipeInPlace)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pipe"));
     const QByteArray name = QFile::encodeName(path);
-    ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
-    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    int reader = -1;
+    ASSERT_NO_FATAL_FAILURE(openPipe(name, reader));
     kv::StreamedFile file(path);
     ASSERT_TRUE(file.open().ok);
     EXPECT_EQ(file.device().write("through the pipe"), 16);
@@ -217,4 +224,23 @@ TEST(CsvWriter, PrintFormPutsABlankEitherSideOfTheNumber)
     }
     ASSERT_TRUE(csv.finish());
     EXPECT_EQ(buffer.data(), " 2 ,-1,5 , 0 , 0 , 1,234568E+07 ,-1E-05 ,");
+}
+
+// The whole-file write goes the same way: a pipe named as its target stays
+// a pipe and gets the bytes.
+TEST(StreamedFile, WholeFileWriteKeepsAPipeAPipe)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    const QByteArray name = QFile::encodeName(path);
+    int reader = -1;
+    ASSERT_NO_FATAL_FAILURE(openPipe(name, reader));
+    EXPECT_TRUE(kv::writeFileWhole(path, "whole").ok);
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 5);
+    ::close(reader);
+    EXPECT_STREQ(got, "whole");
+    struct stat st {};
+    ASSERT_EQ(lstat(name.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

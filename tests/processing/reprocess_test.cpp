@@ -91,3 +91,40 @@ TEST(ReprocessAllRuns, WithoutRunsOnlyRefreshes)
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(t.services().progress.progressText.isEmpty());
 }
+
+// The run chosen as the reference is processed first and stays chosen while
+// it is loaded, with its reference lap emptied for rebuilding; a choice that
+// names no loaded run gives way to run 1, as the clear sets it. Clearing
+// everything makes run 1 the reference again.
+TEST(ReprocessAllRuns, ChosenReferenceRunFirstAndKeptWhileLoaded)
+{
+    struct Case {
+        int32_t chosen;
+        QStringList order;
+        int32_t after;
+    };
+    for (const Case &c : {Case{3, {"3", "1", "2"}, 3}, Case{2, {"2", "1", "3"}, 2}, Case{4, {"1", "2", "3"}, 1},
+                          Case{0, {"1", "2", "3"}, 1}}) {
+        TestContext t;
+        AppContext &ctx = t.ctx();
+        activate(ctx, {"Position X [m]"});
+        threeRuns(ctx);
+        ReferenceLapRecord &lap = ctx.store.ReferenceLap;
+        lap.Run = c.chosen;
+        lap.PointCount = 2;
+        lap.X = lap.Y = {0, 1, 2};
+        lap.Length = 0.2f;
+
+        QStringList order;
+        ctx.hooks.TrackMapGps = [&](AppContext &, int32_t r) { order << QString::number(r); };
+        ReprocessAllRuns(ctx);
+
+        EXPECT_EQ(order, c.order) << c.chosen;
+        EXPECT_EQ(lap.Run, c.after) << c.chosen;
+        EXPECT_EQ(lap.PointCount, 0) << c.chosen;
+        EXPECT_EQ(lap.Length, 0) << c.chosen;
+
+        ClearCurrentRun(ctx, true);
+        EXPECT_EQ(lap.Run, 1) << c.chosen;
+    }
+}

@@ -5,6 +5,7 @@
 #include "track/ui/FrmLapAndSectorTimes.h"
 #include "track/ui/FrmLapsSectors.h"
 #include "track/ui/frmAddTrackMarker.h"
+#include "track/ui/frmRefLapOptions.h"
 #include "track/ui/frmTrackMeasurements.h"
 
 void addTrackWindows(MainWindowParts &parts, track::GraphRequester *requester)
@@ -22,6 +23,9 @@ void addTrackWindows(MainWindowParts &parts, track::GraphRequester *requester)
     };
     parts.windows[QStringLiteral("FrmLapsSectors")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
         return new FrmLapsSectors(ctx, owner);
+    };
+    parts.windows[QStringLiteral("frmRefLapOptions")] = [](AppContext &ctx, QWidget *owner) -> QWidget * {
+        return new frmRefLapOptions(ctx, owner);
     };
 }
 
