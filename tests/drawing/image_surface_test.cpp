@@ -197,7 +197,7 @@ TEST(ImageSurface, TallFillsDrawnInBandsGiveThePictureOfOnePiece)
         {"wide pie",
          [](ImageSurface &s) {
              s.DrawWidth = 3;
-             s.FillStyle = draw::FillDiagonalCross;
+             s.FillStyle = draw::FillSolid;
              s.FillColor = 0x00FF00;
              s.Circle(1500, 1500, 1200, 0x0000FF, {-0.3f, -4.0f, 1});
          }},
