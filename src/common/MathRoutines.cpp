@@ -252,11 +252,16 @@ void movingAverage(float *values, int32_t upper, int32_t n)
     auto slot = [&](int32_t i) -> float & { return pending[static_cast<size_t>(i % ring)]; };
     const int32_t last = upper - h2 - 1;
     // Index h1 keeps its value: its mean is computed but never written back.
+    // The ring's slot of i moves on by one with i (it starts at h1 % ring,
+    // which is h1); the slot of i - h1 is the one after it, as -h1 and 1
+    // are the same modulo the ring.
+    size_t at = static_cast<size_t>(h1);
     for (int32_t i = h1; i <= last; ++i) {
         sum = sum - values[i - h1] + values[i + h2];
-        slot(i) = static_cast<float>(sum / n);
+        pending[at] = static_cast<float>(sum / n);
+        at = at + 1 == static_cast<size_t>(ring) ? 0 : at + 1;
         if (i - h1 > h1)
-            values[i - h1] = slot(i - h1);
+            values[i - h1] = pending[at];
     }
     for (int32_t i = std::max(last - h1 + 1, h1 + 1); i <= last; ++i)
         values[i] = slot(i);

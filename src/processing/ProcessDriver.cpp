@@ -171,6 +171,11 @@ void mapFromBeacons(AppContext &ctx, int32_t r, bool gpsSpeed)
         CopyVariableData(ctx, run.RunStart, run.RunEnd, ch::SpeedKph, ch::WheelSpeedKph);
     }
 
+    // The beacon matching measures the laps by "Distance [km]", which the
+    // pipeline otherwise derives only after the map: derived here first
+    // (from the wheel speed the mapping uses), and again in its place.
+    CalcDistances(ctx, r);
+
     const bool reference = s.ReferenceLap.Run == r;
     if (reference) {
         DispProg(ctx, QStringLiteral("Calculate reference lap"));

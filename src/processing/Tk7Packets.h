@@ -88,6 +88,54 @@ float DecodeSpeedPulse(const uint8_t *payload); // km/h
 float ExtractU32(const uint8_t *p);
 double ExtractI32(const uint8_t *p);
 
+// kSumMasks[n]: the first n of 16 bytes kept.
+inline constexpr std::array<std::array<uint8_t, 16>, 16> kSumMasks = [] {
+    std::array<std::array<uint8_t, 16>, 16> m{};
+    for (size_t n = 0; n < 16; ++n)
+        for (size_t k = 0; k < n; ++k)
+            m[n][k] = 0xFF;
+    return m;
+}();
+
+// The sum of the packet's bytes before its check byte, modulo 256, is the
+// check byte. A packet of up to 16 bytes with 16 bytes of data (of `size`)
+// from its start is summed in one go.
+inline bool checkByteRight(const uint8_t *data, int64_t size, int64_t p, int32_t length)
+{
+    const uint8_t *packet = data + p;
+#if defined(__SSE2__)
+    if (length <= 16 && p + 16 <= size) {
+        __m128i bytes, mask;
+        std::memcpy(&bytes, packet, 16);
+        std::memcpy(&mask, kSumMasks[size_t(length - 1)].data(), 16);
+        const __m128i sums = _mm_sad_epu8(_mm_and_si128(bytes, mask), _mm_setzero_si128());
+        const uint32_t sum = uint32_t(_mm_cvtsi128_si32(sums)) + uint32_t(_mm_extract_epi16(sums, 4));
+        return uint8_t(sum) == packet[length - 1];
+    }
+#endif
+    uint32_t sum = 0;
+    for (int32_t k = 0; k < length - 1; ++k)
+        sum += packet[k];
+    return uint8_t(sum) == packet[length - 1];
+}
+
+// What a walk finds at p (below the stream's end) in data of `size` bytes
+// whose last stream byte is `last`: the length of a good packet; 0 for an
+// id outside the packet set; -1 for a packet cut by the stream's end or with
+// a wrong check byte.
+inline int32_t goodPacketAt(const uint8_t *data, int64_t size, int64_t last, int64_t p)
+{
+    const uint8_t packetId = data[p];
+    int32_t length = kPacketLengths[packetId];
+    if (length == 0)
+        return 0;
+    if (packetId == id::Serial && p + 1 <= last)
+        length += data[p + 1];
+    if (p + length - 1 > last || !checkByteRight(data, size, p, length))
+        return -1;
+    return length;
+}
+
 // Walks one run's stream packet by packet: a good packet is passed whole
 // (the serial-data packet included, so its bytes are never read as ids); a
 // bad check byte or an unknown id is one formatting error and the walk
@@ -113,56 +161,23 @@ public:
         if (m_pos >= m_end)
             return false;
         const int64_t p = m_pos;
-        const uint8_t packetId = m_data[p];
-        int32_t length = kPacketLengths[packetId];
-        if (length == 0)
-            return unknownId(step, p, packetId);
-        if (packetId == id::Serial && p + 1 <= m_last)
-            length += m_data[p + 1];
-        if (p + length - 1 > m_last || !checkByteRight(p, length))
-            return badCheck(step, p, packetId);
-        step = {Kind::Packet, packetId, p, length};
+        const int32_t length = goodPacketAt(m_data, m_size, m_last, p);
+        if (length <= 0)
+            return length == 0 ? unknownId(step, p, m_data[p]) : badCheck(step, p, m_data[p]);
+        step = {Kind::Packet, m_data[p], p, length};
         ++m_packets;
         m_pos += length;
         return true;
     }
     const uint8_t *payload(const Step &step) const { return m_data + step.pos + 1; }
+    // Where the next step starts.
+    int64_t position() const { return m_pos; }
     int64_t packets() const { return m_packets; }
     int64_t errors() const { return m_errors; }
 
 private:
     bool unknownId(Step &step, int64_t p, uint8_t packetId);
     bool badCheck(Step &step, int64_t p, uint8_t packetId);
-    // The sum of the packet's bytes before its check byte, modulo 256, is
-    // the check byte. A packet of up to 16 bytes with 16 bytes of data from
-    // its start is summed in one go.
-    bool checkByteRight(int64_t p, int32_t length) const
-    {
-        const uint8_t *packet = m_data + p;
-#if defined(__SSE2__)
-        if (length <= 16 && p + 16 <= m_size) {
-            __m128i bytes, mask;
-            std::memcpy(&bytes, packet, 16);
-            std::memcpy(&mask, kSumMasks[size_t(length - 1)].data(), 16);
-            const __m128i sums = _mm_sad_epu8(_mm_and_si128(bytes, mask), _mm_setzero_si128());
-            const uint32_t sum = uint32_t(_mm_cvtsi128_si32(sums)) + uint32_t(_mm_extract_epi16(sums, 4));
-            return uint8_t(sum) == packet[length - 1];
-        }
-#endif
-        uint32_t sum = 0;
-        for (int32_t k = 0; k < length - 1; ++k)
-            sum += packet[k];
-        return uint8_t(sum) == packet[length - 1];
-    }
-    // kSumMasks[n]: the first n of 16 bytes kept.
-    static constexpr std::array<std::array<uint8_t, 16>, 16> kSumMasks = [] {
-        std::array<std::array<uint8_t, 16>, 16> m{};
-        for (size_t n = 0; n < 16; ++n)
-            for (size_t k = 0; k < n; ++k)
-                m[n][k] = 0xFF;
-        return m;
-    }();
-
     const AppContext &m_ctx;
     const uint8_t *m_data = nullptr;
     int64_t m_size = 0; // bytes of raw data
@@ -195,6 +210,25 @@ struct TimeStep {
 // The time step of the stamp at raw position pos; `row` is the current row,
 // kept when the stamp is ignored. Out-of-step stamps are logged.
 TimeStep ManageTimeStep(const AppContext &ctx, TimeStepState &state, uint32_t stamp, int64_t pos, int64_t row);
+
+// The pre-scan's counts over a stream.
+struct StreamScan {
+    int64_t lastSampleIndex = -1; // as ScanRawDataTK7's
+    int64_t packets = 0, errors = 0;
+    int64_t steps = 0;            // 0 for an empty stream
+    bool firstStepIsPacket = false;
+};
+
+// The walk of rawStart to rawEnd (as PacketWalker's) cut into `stretches`
+// stretches, walked four at a time on up to `threads` threads (this one
+// included). A stretch's walk starts at its first good packet and takes its
+// first time stamp as in step; where the walk before it does not end in
+// step with it (it passes over that packet, or that stamp would not take
+// its own time and row after it), the stretch is walked again from where
+// the walk before it ended. The answer is the one walk's, whatever the
+// bytes. Logs nothing.
+StreamScan ScanStreamInStretches(const RawBytes &raw, int64_t rawStart, int64_t rawEnd, int stretches,
+                                 int threads);
 
 } // namespace tk7
 

@@ -4,6 +4,7 @@
 #include "track/CalculateTimeSlip.h"
 #include "track/SectorsAndLaps.h"
 #include "track/TrackMapGpsModule.h"
+#include "track/TrackMapNoGpsModule.h"
 
 void installTrackHooks(AppContext &ctx)
 {
@@ -11,4 +12,7 @@ void installTrackHooks(AppContext &ctx)
     ctx.hooks.CheckForLapMarker = track::CheckForLapMarker;
     ctx.hooks.AutoAddLapMarker = track::AutoAddLapMarker;
     ctx.hooks.RecalcTimeSlip = track::RecalcTimeSlip;
+    ctx.hooks.GenerateWSBReferenceLap = track::GenerateWSBReferenceLap;
+    ctx.hooks.OverlayWSBTrackMap = track::OverlayWSBTrackMap;
+    ctx.hooks.AddBeaconTrackMarkers = track::AddBeaconTrackMarkers;
 }

@@ -46,7 +46,12 @@ inline float rowMove(float v, float multiplier) { return v * multiplier / 100.0f
 // about one row in seventy by a unit in the last place, and the fit, which
 // stops as soon as it is within its tolerances, turns such differences into
 // a map up to a metre away after an hour; nor was it faster than the
-// library's sincosf here.
+// library's sincosf here. Working out the sines and cosines of a chord's
+// headings four at a time in double precision, rounded to the library's
+// bits (with the library itself where a value lies too near the midpoint
+// between two singles, and checked over every single up to 8192), was
+// slower still: 7 to 9 ns a row against 5 to 6 ns for the step's own loop,
+// whose sincosf calls the processor overlaps with the sums.
 inline void step(float latAccel, float speed, float &x, float &y, float &heading, float multiplier)
 {
     const float v = metresPerSecond(speed);
@@ -56,6 +61,51 @@ inline void step(float latAccel, float speed, float &x, float &y, float &heading
     const float s = rowMove(v, multiplier);
     x = x + s * std::sin(heading);
     y = y + s * std::cos(heading);
+}
+
+// rowTurn and rowMove of n rows (lateral accelerations plus the offset,
+// speed terms, turn limits), several rows at a time: the same single
+// operations on each row, in the widest registers the processor has.
+template <typename Lanes, size_t kLanes>
+[[gnu::always_inline]] inline void chordTermsIn(const float *lat, const float *v, const float *limit, float offset,
+                                                float multiplier, float *turn, float *move, size_t n)
+{
+    static_assert(sizeof(Lanes) == kLanes * sizeof(float));
+    size_t k = 0;
+    for (; k + kLanes <= n; k += kLanes) {
+        Lanes l, vk, lim;
+        std::memcpy(&l, lat + k, sizeof l);
+        std::memcpy(&vk, v + k, sizeof vk);
+        std::memcpy(&lim, limit + k, sizeof lim);
+        Lanes a = (l + offset) * 9.80665f;
+        a = a > lim ? lim : a;
+        const Lanes t = a / vk / 100.0f, mv = vk * multiplier / 100.0f;
+        std::memcpy(turn + k, &t, sizeof t);
+        std::memcpy(move + k, &mv, sizeof mv);
+    }
+    for (; k < n; ++k) {
+        turn[k] = rowTurn(lat[k] + offset, v[k], limit[k]);
+        move[k] = rowMove(v[k], multiplier);
+    }
+}
+
+using FourLanes = float __attribute__((vector_size(16)));
+using EightLanes = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) void chordTermsWide(const float *lat, const float *v, const float *limit, float offset,
+                                                    float multiplier, float *turn, float *move, size_t n)
+{
+    chordTermsIn<EightLanes, 8>(lat, v, limit, offset, multiplier, turn, move, n);
+}
+
+void chordTerms(const float *lat, const float *v, const float *limit, float offset, float multiplier, float *turn,
+                float *move, size_t n)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        chordTermsWide(lat, v, limit, offset, multiplier, turn, move, n);
+    else
+        chordTermsIn<FourLanes, 4>(lat, v, limit, offset, multiplier, turn, move, n);
 }
 
 // Bearing from (xa, ya) to (xb, yb), 0..2 pi from +Y towards +X.
@@ -267,28 +317,13 @@ int32_t GpsWalk::interpolateToNextFix(int32_t s)
 void GpsWalk::reckonChord(int32_t s, int32_t e, float offset, float multiplier, float &length, float &dir) const
 {
     // The turns and moves first, row by row independent of each other, so
-    // that four go through each division at once; then the walk through
+    // that several go through each division at once; then the walk through
     // them, the same sums the step makes.
     const size_t first = size_t(s + 1 - m_start), n = size_t(e - s);
     const float *v = m_speedTerms.data() + first, *limit = m_limitTerms.data() + first, *lat = m_lat + s + 1;
     float *turn = m_turns.data(), *move = m_moves.data();
+    chordTerms(lat, v, limit, offset, multiplier, turn, move, n);
     size_t k = 0;
-    using Four = float __attribute__((vector_size(16)));
-    for (; k + 4 <= n; k += 4) {
-        Four l, vk, lim;
-        std::memcpy(&l, lat + k, sizeof l);
-        std::memcpy(&vk, v + k, sizeof vk);
-        std::memcpy(&lim, limit + k, sizeof lim);
-        Four a = (l + offset) * 9.80665f;
-        a = a > lim ? lim : a;
-        const Four t = a / vk / 100.0f, mv = vk * multiplier / 100.0f;
-        std::memcpy(turn + k, &t, sizeof t);
-        std::memcpy(move + k, &mv, sizeof mv);
-    }
-    for (; k < n; ++k) {
-        turn[k] = rowTurn(lat[k] + offset, v[k], limit[k]);
-        move[k] = rowMove(v[k], multiplier);
-    }
     const float xs = m_x[s], ys = m_y[s];
     float x = xs, y = ys, h = m_heading;
     for (k = 0; k < n; ++k) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -234,6 +235,35 @@ TEST(LinearFilterVar, LeavesShortArraysAndNarrowWindowsAlone)
         const std::vector<float> before = v;
         kv::LinearFilterVar(v, c.width);
         EXPECT_EQ(v != before, c.changes) << c.size << " " << c.width;
+    }
+}
+
+// The filter keeps the pending means in a ring instead of a copy of the
+// column: for windows of every ring size up to a few hundred samples, the
+// same bits as the same running sum over an untouched copy.
+TEST(MovingAverage, EqualsTheMeansOfAnUnfilteredCopy)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-50.0f, 250.0f);
+    for (const int32_t n : {2, 3, 4, 5, 8, 100, 101, 300}) {
+        std::vector<float> v(1000);
+        for (float &x : v)
+            x = value(random);
+        const std::vector<float> original = v;
+        const int32_t upper = static_cast<int32_t>(v.size()) - 1;
+        kv::movingAverage(v.data(), upper, n);
+
+        std::vector<float> expected = original;
+        const int32_t h1 = (n - 1) / 2, h2 = n - h1, last = upper - h2 - 1;
+        double sum = 0.0;
+        for (int32_t i = 0; i < n; ++i)
+            sum += original[size_t(i)];
+        for (int32_t i = h1; i <= last; ++i) {
+            sum = sum - original[size_t(i - h1)] + original[size_t(i + h2)];
+            if (i > h1)
+                expected[size_t(i)] = static_cast<float>(sum / n);
+        }
+        EXPECT_EQ(std::memcmp(v.data(), expected.data(), v.size() * sizeof(float)), 0) << "window " << n;
     }
 }
 

@@ -6,6 +6,8 @@
 #include "StreamRuns.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 using namespace tk7;
 
@@ -171,5 +173,127 @@ TEST(ScanRawDataTK7, CountsPacketsErrorsAndMapsPositionsToSamples)
         EXPECT_EQ(sample, c.positionOfSample) << c.sample;
         EXPECT_EQ(packets, 8);
         EXPECT_EQ(errors, 1);
+    }
+}
+
+namespace {
+
+// A stream of `samples` samples of a logger's packets from stamp `from`
+// (stamps wrap at 24 bits): positions and speeds every tenth sample, a
+// serial-data packet whose bytes hold a well-formed stamp every 37th. The
+// stamps go up by `step`; `steps` changes the step after sample k.
+Bytes loggerStream(int samples, uint32_t from, const std::map<int, int> &steps = {}, int step = 1)
+{
+    Bytes s;
+    uint32_t t = from;
+    for (int k = 0; k < samples; ++k) {
+        s << stamp(t & 0xFFFFFF) << packet(8, {0x81, uint8_t(k), 0, 0x80}) << millivolts(20, uint16_t(k * 7));
+        if (k % 10 == 0)
+            s << position(-1.5 + k * 1e-5, 52.0, 250) << gpsSpeed(uint32_t(k * 3), 45);
+        if (k % 37 == 0)
+            s << packet(19, Bytes{6} << stamp(t + 1) << Bytes{0x13});
+        s << u24Packet(18, uint32_t(60000 + k));
+        const auto changed = steps.find(k);
+        t += uint32_t(changed == steps.end() ? step : changed->second);
+    }
+    return s;
+}
+
+// Damage at a fixed schedule: bytes changed, bytes dropped (packets cut) and
+// runs of bytes that are no packet's.
+Bytes damaged(Bytes s, unsigned seed, int changes, int cuts, int junk)
+{
+    std::mt19937 random(seed);
+    auto at = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    for (int k = 0; k < changes; ++k)
+        s[at(s.size())] ^= uint8_t(1 + at(255));
+    for (int k = 0; k < cuts; ++k) {
+        const size_t from = at(s.size() - 8);
+        s.erase(s.begin() + std::ptrdiff_t(from), s.begin() + std::ptrdiff_t(from + 1 + at(6)));
+    }
+    for (int k = 0; k < junk; ++k) {
+        Bytes run(1 + at(40));
+        for (uint8_t &b : run)
+            b = uint8_t(at(256));
+        s.insert(s.begin() + std::ptrdiff_t(at(s.size())), run.begin(), run.end());
+    }
+    return s;
+}
+
+} // namespace
+
+// The row count's walk in stretches (on threads, and up to four at a time
+// in one) must give the one walk's answer wherever the stretches meet:
+// inside packets, in damage, at a stamp out of step. The stretch counts go
+// down to a byte a stretch.
+TEST(ScanStreamInStretches, GivesTheOneWalksAnswerWhereverTheStretchesMeet)
+{
+    TestContext t(Family::TK7);
+    AppContext &ctx = t.ctx();
+    const Bytes clean = loggerStream(300, 1000);
+    const struct {
+        const char *why;
+        Bytes bytes;
+    } cases[] = {
+        {"clean", clean},
+        {"damaged everywhere", damaged(clean, 7, 60, 25, 20)},
+        {"mostly damage", damaged(clean, 11, 1500, 300, 200)},
+        {"starts with junk and without stamps", Bytes(300, 0x55) << packet(8, {1, 2, 3, 4}) << clean},
+        {"gaps, repeats and stamps far back",
+         loggerStream(300, 5000, {{20, 3}, {40, 12}, {60, 0}, {80, -4}, {100, -25}, {101, 26}, {120, 10}, {130, 11},
+                                  {140, -8}, {145, -9}, {150, 40}})},
+        // Only the last stamp's step shows in the furthest row.
+        {"nine missing at the end", loggerStream(60, 700, {{58, 10}})},
+        {"ten missing at the end", loggerStream(60, 700, {{58, 11}})},
+        {"every stamp two on", loggerStream(300, 900, {{150, 30}}, 2)},
+        {"stamps running past 24 bits", loggerStream(200, 0xFFFFFF - 100)},
+        {"no stamp at all", Bytes(50, 0x08) << packet(8, {1, 2, 3, 4}) << Bytes{19, 200, 1, 2}},
+        {"one byte", Bytes{9}},
+    };
+    for (const auto &c : cases) {
+        ClearCurrentRun(ctx, true);
+        appendStream(ctx, Bytes(40, 0xEE)); // a run before it: the stream does not start at 0
+        appendStream(ctx, c.bytes);
+        const RunRecord &run = ctx.store.run(2);
+        // The one walk: the scan asked for a sample's position walks on its own.
+        int64_t last = 0, position = -1, sample = 1, errors = 0, packets = 0;
+        ScanRawDataTK7(ctx, 2, last, position, sample, errors, packets);
+        const int64_t bytes = int64_t(c.bytes.size());
+        for (int64_t stretches : {int64_t(2), int64_t(3), int64_t(16), int64_t(61), bytes / 11, bytes / 7, bytes / 5,
+                                  bytes / 3, bytes / 2, bytes}) {
+            for (int threads : {1, 3}) {
+                const StreamScan scan =
+                    ScanStreamInStretches(ctx.store.RawData, run.RawStart, run.RawEnd, int(stretches), threads);
+                const auto what = QStringLiteral("%1, %2 stretches, %3 threads").arg(c.why).arg(stretches).arg(threads);
+                EXPECT_EQ(scan.lastSampleIndex, last) << qPrintable(what);
+                EXPECT_EQ(scan.packets, packets) << qPrintable(what);
+                EXPECT_EQ(scan.errors, errors) << qPrintable(what);
+            }
+        }
+    }
+}
+
+// The load's row count takes the stretches; its notices are the one walk's.
+TEST(ScanRawDataTK7, TheRowCountAloneShowsTheOneWalksNotices)
+{
+    TestContext t(Family::TK7);
+    AppContext &ctx = t.ctx();
+    ClearCurrentRun(ctx, true);
+    appendStream(ctx, damaged(loggerStream(300, 1000), 3, 400, 100, 60));
+    QStringList &events = t.services().progress.events;
+    for (int64_t carried : {0, 60, 75}) {
+        int64_t last = 0, position = -1, sample = 1, errors = carried, packets = 0;
+        events.clear();
+        ScanRawDataTK7(ctx, 1, last, position, sample, errors, packets);
+        const QStringList oneWalk = events;
+        ASSERT_GE(oneWalk.size(), 5) << "the stream has enough errors for notices";
+
+        int64_t rowsLast = 0, noPosition = -1, noSample = -1, rowsErrors = carried, rowsPackets = 0;
+        events.clear();
+        ScanRawDataTK7(ctx, 1, rowsLast, noPosition, noSample, rowsErrors, rowsPackets);
+        EXPECT_EQ(events, oneWalk) << carried;
+        EXPECT_EQ(rowsLast, last);
+        EXPECT_EQ(rowsErrors, errors);
+        EXPECT_EQ(rowsPackets, packets);
     }
 }

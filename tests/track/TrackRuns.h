@@ -15,6 +15,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <stdexcept>
+#include <vector>
 
 // The benchmarks' car: 30 minutes on the circuit of seed 1, ten fixes a second.
 inline synth::Scenario thirtyMinuteRun()
@@ -133,3 +134,112 @@ inline double worstMiss(AppContext &ctx, int32_t r, const synth::Scenario &sc, i
     return worst;
 }
 
+
+// An oval without GPS, written straight into the store: two 100 m straights
+// joined by half circles of 50 m radius, driven at a steady speed with the
+// lateral acceleration of that radius and speed (plus a small bias, as a
+// sensor has), wheel speed, distance, and track-side beacons at known
+// distances round the lap, each held at 1 for a few rows. The lap's
+// distance 0 is the start of the first straight, heading along +Y;
+// clockwise the car turns right into the first bend.
+struct OvalOptions {
+    int laps = 4;                 // laps driven after the first row, plus 100 m
+    double startAt = 480;         // lap distance (m) of the run's first row
+    float speedKph = 72;
+    float biasG = 0.01f;
+    bool clockwise = true;
+    std::vector<double> beacons{0, 60, 210, 310}; // lap distances of the beacons
+    std::vector<double> missed;   // run distances (m) of passes that do not come
+    std::vector<double> extra;    // run distances (m) of spurious passes
+    float distanceScale = 1.0f;   // the distance channel against the true distance
+};
+
+struct OvalRun {
+    static constexpr double kStraight = 100, kRadius = 50;
+    static double lapLength() { return 2 * kStraight + 2 * M_PI * kRadius; }
+
+    int32_t run = 0;
+    OvalOptions options;
+    // The lap distance of row j of the run (from its first row).
+    double lapDistanceAt(int32_t j) const
+    {
+        return std::fmod(options.startAt + j * options.speedKph / 3.6 * 0.01, lapLength());
+    }
+    // The true position at a lap distance.
+    void truePosition(double u, double &x, double &y) const
+    {
+        const double s = kStraight, r = kRadius, bend = M_PI * r;
+        if (u < s) {
+            x = 0, y = u;
+        } else if (u < s + bend) {
+            const double a = (u - s) / r;
+            x = r - r * std::cos(a), y = s + r * std::sin(a);
+        } else if (u < 2 * s + bend) {
+            x = 2 * r, y = s - (u - s - bend);
+        } else {
+            const double a = (u - 2 * s - bend) / r;
+            x = r + r * std::cos(a), y = -r * std::sin(a);
+        }
+        if (!options.clockwise)
+            x = -x;
+    }
+    // Row of the run (absolute) at which the car has driven m metres.
+    int32_t rowAtRunDistance(const AppContext &ctx, double m) const
+    {
+        const double step = options.speedKph / 3.6 * 0.01;
+        int32_t j = int32_t(m / step);
+        while (j * step < m)
+            ++j;
+        return ctx.store.run(run).RunStart + j;
+    }
+    bool onBend(double u) const
+    {
+        const double bend = M_PI * kRadius;
+        return (u >= kStraight && u < kStraight + bend) || u >= 2 * kStraight + bend;
+    }
+};
+
+// The channels of the map without GPS switched on (a TK7 car build has
+// them), with the beacons a lap the store reads at its clear.
+inline void activateNoGpsChannels(AppContext &ctx, int beaconsPerLap)
+{
+    SetConfig(ctx, ctx.paths.AnalysisCfgPath, QStringLiteral("NumOfBeacons"), float(beaconsPerLap));
+    activateTrackChannels(ctx, {ch::WheelSpeedKph, ch::Beacon});
+}
+
+inline OvalRun addOvalRun(AppContext &ctx, const OvalOptions &o)
+{
+    if (!ctx.vars.active(ch::WheelSpeedKph) || !ctx.vars.active(ch::Beacon))
+        throw std::runtime_error("the build has no wheel speed or beacon channel");
+    OvalRun oval;
+    oval.options = o;
+    const double v = o.speedKph / 3.6, step = v * 0.01;
+    const double total = o.laps * OvalRun::lapLength() + 100;
+    const int32_t rows = int32_t(total / step) + 1;
+    oval.run = addRun(ctx, rows);
+    const int32_t base = ctx.store.run(oval.run).RunStart;
+    float *t = col(ctx, ch::Time), *lat = col(ctx, ch::AccelLat), *w = col(ctx, ch::WheelSpeedKph);
+    float *d = col(ctx, ch::DistanceKm), *beacon = col(ctx, ch::Beacon);
+    const float turn = float(v * v / OvalRun::kRadius / 9.80665) * (o.clockwise ? 1.0f : -1.0f);
+    std::vector<double> passes;
+    for (int lap = -1; lap <= o.laps + 1; ++lap)
+        for (double b : o.beacons) {
+            const double at = lap * OvalRun::lapLength() + b - o.startAt;
+            if (at > 0 && at < total &&
+                std::none_of(o.missed.begin(), o.missed.end(), [&](double m) { return std::fabs(m - at) < 1; }))
+                passes.push_back(at);
+        }
+    passes.insert(passes.end(), o.extra.begin(), o.extra.end());
+    for (int32_t j = 0; j < rows; ++j) {
+        const double s = j * step;
+        t[base + j] = float(j / 100.0);
+        w[base + j] = o.speedKph;
+        d[base + j] = float(s / 1000.0 * o.distanceScale);
+        lat[base + j] = (oval.onBend(oval.lapDistanceAt(j)) ? turn : 0.0f) + o.biasG;
+        beacon[base + j] = 0;
+        for (double p : passes)
+            if (s >= p && s < p + 5 * step) // held for five rows
+                beacon[base + j] = 1;
+    }
+    return oval;
+}
