@@ -10,6 +10,7 @@
 #include "trackview/TrackMap.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -46,7 +47,9 @@ MappedRun mappedRun(double minutes)
 }
 
 // Ten runs of the mapped run, each shifted 0.3 m further east (with the
-// longitudinal acceleration on, which the g-force vectors read).
+// longitudinal acceleration on, which the g-force vectors read). Both
+// accelerations hold values, as processing leaves every column it keeps:
+// within +-1.5 g.
 void fillStore(AppContext &ctx, const MappedRun &m)
 {
     activateTrackChannels(ctx, {ch::AccelLong});
@@ -62,6 +65,11 @@ void fillStore(AppContext &ctx, const MappedRun &m)
             v[base + j] = m.speed[size_t(j)];
             t[base + j] = m.time[size_t(j)];
         }
+    }
+    float *lat = col(ctx, ch::AccelLat), *lon = col(ctx, ch::AccelLong);
+    for (int32_t r = 1; r <= ctx.store.RunData.lastRow(); ++r) {
+        lat[r] = 1.5f * std::sin(float(r) / 300);
+        lon[r] = 0.8f * std::cos(float(r) / 170);
     }
 }
 
@@ -111,6 +119,8 @@ struct TenRunMap {
     TenRunMap(const MappedRun &m, const QString &colour)
     {
         fillStore(ctx, m);
+        // The window readies its picture's drawing as it opens.
+        view.mapImage.Prepare();
         showTenRuns(ctx, map);
         map.options.MapColorVar.setOnly(colour == QLatin1String("speed") ? ctx.vars.entry(ch::SpeedKph).Name
                                                                           : colour);

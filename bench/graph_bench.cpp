@@ -71,6 +71,8 @@ void drawMillion(int samples)
 
     const auto results = bench::measure<kFigures>(samples, Limit, size_t(128) << 20, [&](int sample) {
         bench::ChildApplication<> app("graph_bench");
+        // The graph window, as it opens, readies its picture's drawing.
+        draw::ImageSurface(1, 1).Prepare();
         const std::vector<PlotPoint> points = millionPoints();
         std::array<double, kFigures> f{};
         QImage picture;

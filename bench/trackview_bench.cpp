@@ -5,10 +5,11 @@
 //   picture, with the slot colours and coloured by speed;
 //   CompressData over 10 one-hour runs (3.6 M rows);
 //   the crossing search of a new marker over the same rows;
-//   one playback frame of 10 slots over 10 30-minute runs with 5 XY graphs
-//   of 5 series open (their playback cursors erased and drawn again), in
-//   processor time beside the 20 ms a frame may take at 50 frames a second
-//   (it reads a few rows only: no memory limit applies);
+//   one playback frame of 10 slots over 10 30-minute runs in the track map
+//   window with 5 XY graph windows of 5 series open (their playback cursors
+//   erased and drawn again), offscreen, in processor time beside the 20 ms
+//   a frame may take at 50 frames a second (it reads a few rows only: no
+//   memory limit applies), and the windows' repaint after it;
 //   the same frames with the 10 slots' dashboards and the value table of 60
 //   channels open (the program's windows, offscreen), the table written by
 //   every step, in processor time, and the windows' repaint after it;
@@ -24,12 +25,13 @@
 #include "core/ConfigFiles.h"
 #include "core/Refresh.h"
 #include "core/UserVarsFile.h"
-#include "graphs/GraphCursor.h"
-#include "graphs/GraphXY.h"
+#include "core/ui/frmMain.h"
+#include "graphs/ui/frmGraphXY.h"
 #include "track/TrackMapGpsModule.h"
 #include "trackview/MapPoints.h"
 #include "trackview/TrackMap.h"
 #include "trackview/VirtualDash.h"
+#include "trackview/ui/frmTrackMap.h"
 #include "trackview/ui/frmValueTable.h"
 #include "trackview/ui/frmVirtualDash.h"
 
@@ -125,25 +127,6 @@ bool hourRuns(int samples, const QString &folder)
     return results.front()[Found] > 0;
 }
 
-// An XY graph window as the playback frame reaches it: the graph's logic
-// and cursor over a 1000 x 700 picture.
-class BenchGraph : public ManagedWindow, public graphs::GraphCursorWindow, public graphs::GraphXYView {
-public:
-    BenchGraph(AppContext &ctx, int32_t slot) : graph(ctx, slot, *this), cursor(graph, *this, [](bool) {}) {}
-    draw::ImageSurface image{1000, 700, 96, 96};
-    graphs::GraphXY graph;
-    graphs::GraphCursor cursor;
-
-    draw::DrawSurface &graphBox() override { return image; }
-    void placeGraphBox(const graphs::GraphBoxPlace &, float) override {}
-    void showState() override {}
-    void closeWindow() override {}
-    void UpDateGraphAni(int32_t sample, int32_t run, int32_t slot, int32_t mode) override
-    {
-        cursor.UpDateGraphAni(sample, run, slot, mode);
-    }
-};
-
 double threadSeconds()
 {
     timespec t{};
@@ -151,15 +134,25 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-enum FrameFigure { FrameFirst, FrameFirstCpu, FrameNextCpu, FrameMeanCpu, FrameWorstCpu, kFrameFigures };
+enum FrameFigure {
+    FrameFirst,
+    FrameFirstCpu,
+    FrameNextCpu,
+    FrameMeanCpu,
+    FrameWorstCpu,
+    FrameRepaintCpu,
+    kFrameFigures
+};
 
 // Frames of 10 slots moving 2 rows each (100 rows a second at 50 frames a
 // second), with g-force vectors, over 5 graphs of speed against time whose
 // 5 series each show another run, with several X axes (a cursor of two
-// circles and a cross per series): the first frame of playback after the
-// track map window opened (its first paint draws the map and a frame where
-// playback stands, as the window does), the next, and the mean and worst
-// of 500.
+// circles and a cross per series), in the program's windows (offscreen):
+// the graph windows open first, then the track map window, whose opening
+// draws the map and a frame where playback stands. Each frame is the
+// window's UpdateRunAnimation, as its playback loop calls it after moving
+// the slots; the windows' repaint that the event loop then runs is timed
+// apart. Printed: the first frame, the next, the mean and the worst of 500.
 void playbackFrames(int samples, const MappedRun &m)
 {
     constexpr int kFrames = 500;
@@ -168,36 +161,55 @@ void playbackFrames(int samples, const MappedRun &m)
         // Nothing is warmed: the limit beside these figures is the frame's
         // time at 50 frames a second, not a measurement.
         results.push_back(bench::inChild<kFrameFigures>([&] {
-            bench::ChildApplication<> app("trackview_bench");
-            TenRunMap ten(m, QStringLiteral("No Color Coding"));
-            AppContext &ctx = ten.ctx;
-            trackview::TrackMap &map = ten.map;
-            map.options.ShowGVectors = true;
-            // The graphs are open when the track map opens; its first paint
-            // draws the map and the frame of where playback stands.
-            std::vector<std::unique_ptr<BenchGraph>> graphs;
+            bench::ChildApplication<QApplication> app("trackview_bench");
+            QTemporaryDir dir;
+            BenchContext bench(dir.path(), Family::TK7);
+            AppContext &ctx = *bench.ctx;
+            fillStore(ctx, m);
+            std::vector<std::unique_ptr<frmGraphXY>> graphs;
             for (int32_t g = 1; g <= 5; ++g) {
-                graphs.push_back(std::make_unique<BenchGraph>(ctx, g));
-                graphs::GraphXY &x = graphs.back()->graph;
+                graphs.push_back(std::make_unique<frmGraphXY>(ctx, g));
+                frmGraphXY &window = *graphs.back();
+                window.setAttribute(Qt::WA_DeleteOnClose, false);
+                ctx.windows.GraphWindows.take(g, &window);
+                graphs::GraphXY &x = window.graph();
                 for (int i = 0; i < graphs::kSeries; ++i) {
                     x.settings.Series[size_t(i)].SelYAxis.setOnly(ctx.vars.entry(ch::SpeedKph).Name);
                     x.settings.setActivateYAxis(i, true);
                     x.settings.setAxisRun(i, QString::number((g - 1 + 2 * i) % 10 + 1));
                 }
                 x.settings.setMultipleXAxis(true);
+                window.resize(1000, 700);
+                window.show();
+                QApplication::processEvents();
                 x.ReGenerateGraph();
-                ctx.windows.GraphWindows.take(g, graphs.back().get());
             }
-            map.Map_Paint();
+
+            frmTrackMap window(ctx, MainWindowParts::WindowMaker{});
+            window.setAttribute(Qt::WA_DeleteOnClose, false);
+            window.resize(1700, 1150);
+            window.show();
+            QApplication::processEvents();
+            trackview::TrackMap &map = window.trackMap();
+            map.options.ShowGVectors = true;
+            map.options.MapColorVar.setOnly(QStringLiteral("No Color Coding"));
+            map.setRunsDisplayed(QStringLiteral("10"));
+            map.RunsDisplayed_LostFocus();
+            for (int32_t s = 0; s < 10; ++s)
+                map.setRunToDisplay(s, QString::number(s + 1));
+            window.refresh();
+            QApplication::processEvents();
 
             std::array<double, kFrameFigures> f{};
-            double total = 0;
+            double total = 0, repaint = 0;
             for (int k = 0; k < kFrames; ++k) {
-                for (int s = 0; s < 10; ++s)
+                for (int s = 0; s < 10; ++s) {
                     ctx.windows.AnimationIndex[size_t(s)] = 1000 * s + 2 * k;
+                    map.play.PlaySeconds[size_t(s)] = (1000 * s + 2 * k) / 100.0;
+                }
                 const auto t0 = bench::Clock::now();
                 const double cpu0 = threadSeconds();
-                map.UpdateRunAnimation();
+                window.UpdateRunAnimation();
                 const double cpu = threadSeconds() - cpu0;
                 if (k == 0) {
                     f[FrameFirst] = bench::since(t0);
@@ -207,8 +219,15 @@ void playbackFrames(int samples, const MappedRun &m)
                 }
                 total += cpu;
                 f[FrameWorstCpu] = std::max(f[FrameWorstCpu], cpu);
+                const double paint0 = threadSeconds();
+                QApplication::processEvents();
+                repaint += threadSeconds() - paint0;
             }
             f[FrameMeanCpu] = total / kFrames;
+            f[FrameRepaintCpu] = repaint / kFrames;
+            window.close();
+            for (auto &g : graphs)
+                g->close();
             return f;
         }));
 
@@ -219,6 +238,7 @@ void playbackFrames(int samples, const MappedRun &m)
     bench::printTime("next frame, processor time", bench::medianOf(results, FrameNextCpu));
     bench::printTime("mean of 500 frames, processor time", bench::medianOf(results, FrameMeanCpu));
     bench::printTime("worst of 500 frames, processor time", bench::medianOf(results, FrameWorstCpu));
+    bench::printTime("the windows' repaint after a frame, mean processor time", bench::medianOf(results, FrameRepaintCpu));
     bench::printTime("limit: a frame's time at 50 frames a second", 0.020);
 }
 
@@ -258,16 +278,11 @@ struct DashboardMap {
         if (!file.open(QIODevice::WriteOnly) || file.write(userVarsBytes(defs)) < 0)
             bench::fail("the user channel definitions");
         file.close();
-        fillStore(ctx, m);
         // Every active channel holds values, as processing leaves them: the
-        // accelerations within +-1.5 g, the others the speed times a factor.
+        // accelerations (fillStore), the others the speed times a factor.
+        fillStore(ctx, m);
         const float *speed = col(ctx, ch::SpeedKph);
         const int32_t last = ctx.store.RunData.lastRow();
-        float *lat = col(ctx, ch::AccelLat), *lon = col(ctx, ch::AccelLong);
-        for (int32_t r = 1; r <= last; ++r) {
-            lat[r] = 1.5f * std::sin(float(r) / 300);
-            lon[r] = 0.8f * std::cos(float(r) / 170);
-        }
         for (int c = 1; c < ch::Count; ++c) {
             if (!ctx.vars.active(c) || c == ch::SpeedKph || c == ch::PositionX || c == ch::PositionY ||
                 c == ch::Time || c == ch::AccelLat || c == ch::AccelLong)

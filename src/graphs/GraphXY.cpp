@@ -32,6 +32,7 @@ GraphXY::GraphXY(AppContext &ctx, int32_t formIndex, GraphXYView &view)
 {
     trapErrors(ctx, "Form_Load", [&] {
         prepareGraphFonts(m_view.graphBox());
+        m_view.graphBox().Prepare();
         settings.ClearMinsMaxs_Click();
         settings.MultipleXAxis_Click();
         ClearZoomLevels();

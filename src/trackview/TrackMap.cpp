@@ -67,6 +67,7 @@ void TrackMap::Form_Load()
             MaxAccel = std::max({MaxAccel, longitudinal[r], lateral[r]});
         if (MaxAccel == 0)
             MaxAccel = 1.0f;
+        m_view.map().Prepare();
         View.ViewScale = 100;
         WindowSlotList &graphs = m_ctx.windows.GraphWindows;
         for (int32_t i = 0; i <= graphs.count(); ++i)

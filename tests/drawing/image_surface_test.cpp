@@ -2,6 +2,7 @@
 #include "support/TestApplication.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -162,6 +163,98 @@ TEST(ImageSurface, AWideExclusiveOrDiscIsSolid)
     for (int dx = 0; dx <= 9; ++dx)
         EXPECT_EQ(image.pixel(50 + dx, 50), kBlackPixel) << dx;
     EXPECT_EQ(image.pixel(50 + 12, 50), kWhitePixel);
+}
+
+// Fills taller than a band are drawn band by band: the picture is the one
+// drawn in one piece, in copy mode and in the exclusive-or pen (where a
+// pixel drawn twice, or a gap between bands, would show), the shape's
+// extent crossing the picture's edges included.
+TEST(ImageSurface, TallFillsDrawnInBandsGiveThePictureOfOnePiece)
+{
+    ensureApplication();
+    struct OnePiece : ImageSurface {
+        using ImageSurface::ImageSurface;
+        int32_t bandRows() const override { return 0; }
+    };
+    const std::vector<std::pair<const char *, std::function<void(ImageSurface &)>>> shapes = {
+        {"wide steep line", [](ImageSurface &s) { s.DrawWidth = 5; s.Line(300, 100, 700, 2900, 0x0000FF); }},
+        {"wide line off the top and bottom", [](ImageSurface &s) { s.DrawWidth = 7; s.Line(100, -900, 2800, 4000, 0x00FF00); }},
+        {"wide disc",
+         [](ImageSurface &s) {
+             s.DrawWidth = 5;
+             s.FillStyle = draw::FillSolid;
+             s.FillColor = 0xFF0000;
+             s.Circle(1500, 1400, 1000, 0xFF0000);
+         }},
+        {"wide ring", [](ImageSurface &s) { s.DrawWidth = 4; s.Circle(1500, 1500, 1300, 0x00FFFF); }},
+        {"disc without outline",
+         [](ImageSurface &s) {
+             s.DrawStyle = draw::StyleTransparent;
+             s.FillStyle = draw::FillSolid;
+             s.FillColor = 0x808000;
+             s.Circle(1400, 1600, 1100, 0x808000);
+         }},
+        {"wide pie",
+         [](ImageSurface &s) {
+             s.DrawWidth = 3;
+             s.FillStyle = draw::FillSolid;
+             s.FillColor = 0x00FF00;
+             s.Circle(1500, 1500, 1200, 0x0000FF, {-0.3f, -4.0f, 1});
+         }},
+        {"wide arc", [](ImageSurface &s) { s.DrawWidth = 6; s.Circle(1500, 1500, 1200, 0xFF00FF, {0.5f, 5.0f, 1}); }},
+    };
+    for (const int16_t mode : {draw::DrawModeCopyPen, draw::DrawModeXorPen}) {
+        for (const auto &[name, shape] : shapes) {
+            ImageSurface banded(200, 200);
+            OnePiece whole(200, 200);
+            QImage ground;
+            for (ImageSurface *s : {static_cast<ImageSurface *>(&banded), static_cast<ImageSurface *>(&whole)}) {
+                s->Line(0, 0, 3000, 3000, 0x3399CC);
+                ground = s->image().copy();
+                s->DrawMode = mode;
+                shape(*s);
+            }
+            const QImage &picture = banded.image();
+            int top = picture.height(), bottom = -1;
+            for (int y = 0; y < picture.height(); ++y)
+                if (std::memcmp(picture.constScanLine(y), ground.constScanLine(y), size_t(picture.bytesPerLine())) != 0) {
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+            EXPECT_GT(bottom - top, 100) << name << " spans few bands";
+            EXPECT_EQ(picture, whole.image()) << name << " in mode " << mode;
+        }
+    }
+}
+
+// Exclusive-or discs of several sizes and pens, some again at other
+// places, on one surface give each the picture a fresh surface gives it.
+TEST(ImageSurface, ExclusiveOrDiscsDrawnAgainMatchAFreshSurface)
+{
+    ensureApplication();
+    struct Disc {
+        float x, y, radius;
+        int32_t width;
+    };
+    const Disc discs[] = {{750, 750, 120, 5}, {300, 400, 120, 5}, {750, 750, 240, 5},
+                          {1000, 600, 120, 3}, {420, 900, 120, 5}, {600, 700, 240, 1}};
+    ImageSurface shared(100, 100);
+    const auto draw = [](ImageSurface &s, const Disc &d, uint32_t colour) {
+        s.DrawMode = draw::DrawModeXorPen;
+        s.DrawWidth = d.width;
+        s.FillStyle = draw::FillSolid;
+        s.FillColor = colour;
+        s.Circle(d.x, d.y, d.radius, colour);
+    };
+    uint32_t colour = 0x0000FF;
+    for (const Disc &d : discs) {
+        shared.Cls();
+        ImageSurface fresh(100, 100);
+        draw(shared, d, colour);
+        draw(fresh, d, colour);
+        EXPECT_EQ(shared.image(), fresh.image()) << d.x << " " << d.y << " " << d.radius << " " << d.width;
+        colour = colour << 4 | colour >> 20;
+    }
 }
 
 TEST(ImageSurface, CoordinatesFarOffTheDeviceDrawNothing)

@@ -44,6 +44,15 @@ std::vector<float> wander(size_t n, float width, float height, uint32_t seed)
     return xy;
 }
 
+// The series moved up by `by`: a third of it lies above the picture and a
+// third below.
+std::vector<float> beyondEdges(std::vector<float> xy, float by)
+{
+    for (size_t i = 1; i < xy.size(); i += 2)
+        xy[i] -= by;
+    return xy;
+}
+
 // Draws every pair of points with its own Line, as the picture must look.
 void drawEveryLine(ImageSurface &s, const std::vector<float> &xy, uint32_t colour)
 {
@@ -80,10 +89,14 @@ TEST(ReducedPolyline, PictureEqualsDrawingEveryLine)
         {"x going back and forth", wander(50000, W, H, 3), 1},
         {"few points, several to a column", timeSeries(3000, W, H, 4), 1},
         {"every point on one pixel", {100, 100, 101, 102, 103, 101}, 1},
+        {"beyond the top and bottom edges", beyondEdges(timeSeries(50000, W, 3 * H, 5), H), 1},
         {"two points", {100, 100, 9000, 7000}, 1},
     };
     for (const Case &c : cases) {
         ImageSurface full(1600, 1000), reduced(1600, 1000);
+        // Readied as a window readies it when it opens: that draws nothing.
+        reduced.Prepare();
+        EXPECT_TRUE(reduced.image() == full.image()) << c.name;
         full.DrawWidth = reduced.DrawWidth = c.width;
         drawEveryLine(full, c.xy, 0x0000C0);
         reduced.Polyline({c.xy.data(), c.xy.size() / 2}, 0x0000C0);

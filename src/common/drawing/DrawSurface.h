@@ -143,6 +143,9 @@ public:
     void PSet(float x, float y, uint32_t colour);
     // Fills the whole surface with BackColor; the position goes to (0, 0).
     void Cls();
+    // Makes ready what drawing would otherwise set up on its first use (a
+    // window calls it as it opens); draws nothing.
+    void Prepare() { prepareImpl(); }
 
     // Lines from each point to the next in the given colour, with the effect
     // of calling Line for every pair: with one point nothing is drawn. An
@@ -162,6 +165,7 @@ protected:
     // Width and height of the text in the scale's units.
     virtual void measureImpl(const QString &text, float &width, float &height) = 0;
     virtual void clsImpl() = 0;
+    virtual void prepareImpl() {}
     // By default one lineImpl per pair of mapped points.
     virtual void polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX, const ValueMap &mapY);
 

@@ -6,6 +6,9 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <sys/mman.h>
@@ -97,6 +100,235 @@ inline bool devicePixel(double v, int32_t &pixel)
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Qt draws the lines into the picture with the pen, in black.
+void drawInBlack(QImage &picture, const std::vector<QLine> &lines, const QPen &pen)
+{
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen black = pen;
+    black.setColor(Qt::black);
+    p.setPen(black);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+// The pixels of a thin solid line between neighbouring pixel columns as Qt
+// draws it: the rows it covers in the column of its start and in the next
+// (or previous) one, relative to its start. Each new shape is learnt by
+// letting Qt draw it once into a small picture, a batch at a time, and kept
+// for the program: Qt places a line given in whole pixels by whole-pixel
+// arithmetic, so the same line anywhere away from the picture's edges
+// covers the same pixels moved there. A polyline of a long series is
+// mostly such lines, and setting their few pixels directly costs far less
+// than Qt's work for each line.
+class NeighbourLines {
+public:
+    struct Shape {
+        int32_t top0 = 0, bottom0 = -1; // rows in the start's column (none when top0 > bottom0)
+        int32_t top1 = 0, bottom1 = -1; // rows in the other column
+        bool known = false;             // learnt
+        bool plain = false;             // no pixel elsewhere: it can be set directly
+    };
+    // Lines of at most this many rows are learnt.
+    static constexpr int32_t kMaxRows = 1000;
+
+    static NeighbourLines &instance()
+    {
+        thread_local NeighbourLines lines;
+        return lines;
+    }
+    const Shape &find(int32_t dx, int32_t dy) const { return m_shapes[index(dx, dy)]; }
+    // Learns the shapes of the given steps (dx of -1 or 1, |dy| <= kMaxRows)
+    // drawn with the given pen.
+    void learn(const std::vector<DevicePoint> &steps, const QPen &pen)
+    {
+        // Each line in a cell of four columns and its rows and a row more
+        // on either side, the cells stacked in strips, each cell in the
+        // strip least filled so far; a full picture is read and begun again.
+        if (m_scratch.isNull())
+            m_scratch = freshImage(kStrips * 4, kScratchRows);
+        std::array<int32_t, kStrips> filled{};
+        std::vector<DevicePoint> batch;
+        std::vector<QPoint> starts;
+        for (const DevicePoint &step : steps) {
+            auto strip = static_cast<size_t>(std::min_element(filled.begin(), filled.end()) - filled.begin());
+            const int32_t rows = std::abs(step.y);
+            if (filled[strip] + rows + 3 > kScratchRows) {
+                learnBatch(batch, starts, pen);
+                batch.clear();
+                starts.clear();
+                filled.fill(0);
+                strip = 0;
+            }
+            batch.push_back(step);
+            starts.emplace_back(static_cast<int>(strip) * 4 + (step.x < 0 ? 2 : 1),
+                                filled[strip] + (step.y < 0 ? rows + 1 : 1));
+            filled[strip] += rows + 3;
+        }
+        learnBatch(batch, starts, pen);
+    }
+
+private:
+    static constexpr int32_t kStrips = 64;
+    static constexpr int32_t kScratchRows = 1024;
+
+    void learnBatch(const std::vector<DevicePoint> &steps, const std::vector<QPoint> &starts, const QPen &pen)
+    {
+        if (steps.empty())
+            return;
+        int32_t height = 0;
+        for (size_t k = 0; k < steps.size(); ++k)
+            height = std::max(height, starts[k].y() + std::max(steps[k].y, 0) + 2);
+        const qsizetype rowBytes = m_scratch.bytesPerLine();
+        // Written through the picture's own pixels: constBits does not
+        // detach, and nothing else shares them.
+        auto *bits = const_cast<uchar *>(m_scratch.constBits());
+        std::memset(bits, 0xFF, size_t(rowBytes) * size_t(height));
+        std::vector<QLine> lines;
+        lines.reserve(steps.size());
+        for (size_t k = 0; k < steps.size(); ++k)
+            lines.emplace_back(starts[k], starts[k] + QPoint(steps[k].x, steps[k].y));
+        drawInBlack(m_scratch, lines, pen);
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const QPoint from = starts[k];
+            const int32_t first = std::min(from.y(), from.y() + steps[k].y) - 1;
+            const int32_t last = std::max(from.y(), from.y() + steps[k].y) + 1;
+            const int32_t x0 = from.x() / 4 * 4;
+            // Each of the cell's four columns: its first and last inked row
+            // and how many rows are inked.
+            std::array<int32_t, 4> top{}, bottom{}, count{};
+            for (int32_t y = first; y <= last; ++y) {
+                const auto *row = reinterpret_cast<const QRgb *>(bits + y * rowBytes) + x0;
+                for (int32_t c = 0; c < 4; ++c) {
+                    if (row[c] == 0xFFFFFFFF)
+                        continue;
+                    if (count[size_t(c)]++ == 0)
+                        top[size_t(c)] = y;
+                    bottom[size_t(c)] = y;
+                }
+            }
+            Shape shape;
+            shape.known = true;
+            shape.plain = true;
+            for (int32_t c = 0; c < 4; ++c) {
+                const size_t i = size_t(c);
+                if (count[i] == 0)
+                    continue;
+                const int32_t x = x0 + c;
+                // Ink outside the line's two columns, or a column's ink
+                // with a gap, is left to Qt.
+                if ((x != from.x() && x != from.x() + steps[k].x) || count[i] != bottom[i] - top[i] + 1) {
+                    shape.plain = false;
+                    break;
+                }
+                if (x == from.x()) {
+                    shape.top0 = top[i] - from.y();
+                    shape.bottom0 = bottom[i] - from.y();
+                } else {
+                    shape.top1 = top[i] - from.y();
+                    shape.bottom1 = bottom[i] - from.y();
+                }
+            }
+            m_shapes[index(steps[k].x, steps[k].y)] = shape;
+        }
+    }
+
+    NeighbourLines() : m_shapes(static_cast<size_t>(2 * (2 * kMaxRows + 1))) {}
+    static size_t index(int32_t dx, int32_t dy)
+    {
+        return static_cast<size_t>((dy + kMaxRows) * 2 + (dx > 0 ? 1 : 0));
+    }
+
+    std::vector<Shape> m_shapes;
+    QImage m_scratch;
+};
+
+// The pixels of any other short thin solid line (at most kSpan pixels
+// either way), learnt from Qt as the lines between neighbouring columns are
+// and for the same reason: a track's path is mostly such lines.
+class ShortLines {
+public:
+    static constexpr int32_t kSpan = 32;
+    struct Shape {
+        uint32_t first = 0; // its pixels in the pool
+        uint32_t count = 0;
+        bool known = false;
+        bool plain = false; // within the line's box: it can be set directly
+    };
+    struct Offset {
+        int8_t x, y;
+    };
+
+    static ShortLines &instance()
+    {
+        thread_local ShortLines lines;
+        return lines;
+    }
+    static bool fits(int32_t dx, int32_t dy) { return std::abs(dx) <= kSpan && std::abs(dy) <= kSpan; }
+    const Shape &find(int32_t dx, int32_t dy) const { return m_shapes[index(dx, dy)]; }
+    const Offset *pixels(const Shape &shape) const { return m_pool.data() + shape.first; }
+
+    // Learns the shapes of the given steps (each fits) drawn with the pen.
+    void learn(const std::vector<DevicePoint> &steps, const QPen &pen)
+    {
+        // Each line in a cell of its own, a pixel in from the cell's edges.
+        constexpr int32_t kCell = 2 * kSpan + 4, kCells = 8;
+        if (m_scratch.isNull()) {
+            m_scratch = freshImage(kCell * kCells, kCell * kCells);
+            m_scratch.fill(Qt::white);
+        }
+        for (size_t at = 0; at < steps.size(); at += kCells * kCells) {
+            const size_t n = std::min(steps.size() - at, size_t(kCells * kCells));
+            const auto cell = [&](size_t k) {
+                return QPoint(static_cast<int>(k % kCells) * kCell, static_cast<int>(k / kCells) * kCell);
+            };
+            // The start is the cell's middle, so that the line stays inside.
+            const QPoint middle(kSpan + 2, kSpan + 2);
+            std::vector<QLine> lines;
+            for (size_t k = 0; k < n; ++k) {
+                const QPoint from = cell(k) + middle;
+                lines.emplace_back(from, from + QPoint(steps[at + k].x, steps[at + k].y));
+            }
+            drawInBlack(m_scratch, lines, pen);
+            for (size_t k = 0; k < n; ++k) {
+                const DevicePoint step = steps[at + k];
+                const QPoint from = cell(k) + middle;
+                Shape shape;
+                shape.known = true;
+                shape.plain = true;
+                shape.first = static_cast<uint32_t>(m_pool.size());
+                for (int32_t y = 0; y < kCell; ++y) {
+                    // The inked pixels go back to white for the next batch
+                    // (constBits: nothing else shares the picture).
+                    auto *row = reinterpret_cast<QRgb *>(const_cast<uchar *>(m_scratch.constScanLine(cell(k).y() + y)));
+                    for (int32_t x = 0; x < kCell; ++x) {
+                        if (row[cell(k).x() + x] == 0xFFFFFFFF)
+                            continue;
+                        row[cell(k).x() + x] = 0xFFFFFFFF;
+                        const int32_t ox = cell(k).x() + x - from.x(), oy = cell(k).y() + y - from.y();
+                        if (ox < std::min(0, step.x) || ox > std::max(0, step.x) || oy < std::min(0, step.y) ||
+                            oy > std::max(0, step.y))
+                            shape.plain = false;
+                        m_pool.push_back({static_cast<int8_t>(ox), static_cast<int8_t>(oy)});
+                    }
+                }
+                shape.count = static_cast<uint32_t>(m_pool.size()) - shape.first;
+                m_shapes[index(step.x, step.y)] = shape;
+            }
+        }
+    }
+
+private:
+    ShortLines() : m_shapes(static_cast<size_t>((2 * kSpan + 1) * (2 * kSpan + 1))) {}
+    static size_t index(int32_t dx, int32_t dy)
+    {
+        return static_cast<size_t>((dy + kSpan) * (2 * kSpan + 1) + dx + kSpan);
+    }
+
+    std::vector<Shape> m_shapes;
+    std::vector<Offset> m_pool;
+    QImage m_scratch;
+};
+
 } // namespace
 
 void PainterSurface::drawn() { kv::clearUpperVectorState(); }
@@ -155,6 +387,16 @@ bool PainterSurface::applyMode(QPainter &p)
     return true;
 }
 
+QPen PainterSurface::thinPen(uint32_t colour)
+{
+    // One screen pixel is the device's thinnest line.
+    QPen pen(toQColor(colour));
+    pen.setWidthF(0);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
 bool PainterSurface::applyPen(QPainter &p, uint32_t colour)
 {
     // Patterns apply to thin lines only, as on the screen's own pens.
@@ -163,13 +405,12 @@ bool PainterSurface::applyPen(QPainter &p, uint32_t colour)
     if (!applyMode(p))
         return false;
     if (!m_applied.valid || m_applied.colour != colour || m_applied.width != width || m_applied.style != style) {
-        QPen pen(toQColor(colour));
-        const double w = width * m_widthScale;
-        // One screen pixel is the device's thinnest line.
-        pen.setWidthF(m_widthScale == 1 && width == 1 ? 0 : w);
+        QPen pen = thinPen(colour);
+        if (m_widthScale != 1 || width != 1)
+            pen.setWidthF(width * m_widthScale);
         pen.setStyle(penStyleOf(style));
-        pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        if (width > 1)
+            pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         m_applied.colour = colour;
         m_applied.width = width;
@@ -205,6 +446,32 @@ bool PainterSurface::drawShape(QPainter &p, uint32_t colour, Draw &&draw)
     return true;
 }
 
+template <class Draw>
+void PainterSurface::inBands(QPainter &p, double top, double bottom, Draw &&draw)
+{
+    // Qt hands a fill of many rows to its thread pool in pieces and waits
+    // for them: waking the threads costs far more than drawing a mark or a
+    // wide line on a busy machine. A band of few rows stays in this thread.
+    const int32_t rows = bandRows();
+    const double first = std::max(std::floor(top), 0.0);
+    const double last = std::min(std::ceil(bottom), static_cast<double>(m_pixelHeight));
+    if (rows <= 0 || !(last - first > rows)) {
+        draw();
+        return;
+    }
+    // The first and the last band reach far beyond the extent, so that
+    // nothing is left out wherever the extent falls short.
+    constexpr int32_t kFar = 1 << 24;
+    const auto end = static_cast<int32_t>(last);
+    for (auto y = static_cast<int32_t>(first); y < end; y += rows) {
+        const int32_t from = y == static_cast<int32_t>(first) ? -kFar : y;
+        const int32_t to = y + rows >= end ? kFar : y + rows;
+        p.setClipRect(QRect(-kFar, from, 2 * kFar, to - from));
+        draw();
+    }
+    p.setClipping(false);
+}
+
 void PainterSurface::lineImpl(float x1, float y1, float x2, float y2, uint32_t colour, LineKind kind)
 {
     DevicePoint a, b;
@@ -229,7 +496,14 @@ void PainterSurface::lineImpl(float x1, float y1, float x2, float y2, uint32_t c
     }
     if (!applyPen(p, colour))
         return;
-    p.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
+    if (DrawWidth > 1) {
+        // A wide line is a filled outline, the pen's width around it.
+        const double w = DrawWidth * m_widthScale;
+        inBands(p, std::min(a.y, b.y) - w, std::max(a.y, b.y) + w,
+                [&] { p.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y)); });
+    } else {
+        p.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
+    }
     drawn();
 }
 
@@ -290,22 +564,125 @@ void PainterSurface::polylineImpl(const PointsView &points, uint32_t colour, con
         drawn();
         return;
     }
-    // A thin vertical line covers the pixels from end to end: filled as a
-    // one-pixel rectangle, far quicker than pixel by pixel. Lines between
-    // columns are drawn as lines.
+    // A thin vertical line covers the pixels from end to end: set straight
+    // in a picture of 32-bit pixels (the colour is opaque and the mode copy,
+    // so the pixels are the colour whatever lay under them), elsewhere
+    // filled as a one-pixel rectangle; both far quicker than pixel by pixel.
+    // Lines between columns are drawn as lines.
     const bool thin = m_widthScale == 1 && DrawWidth <= 1;
     const QColor fill = toQColor(colour);
-    std::vector<QLine> lines;
-    lines.reserve(m_reduced.size());
+    const QImage *image = thin ? rasterImage() : nullptr;
+    if (image && image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied)
+        image = nullptr;
+    // The painter draws into these same pixels (constBits does not detach).
+    auto *pixels = image ? const_cast<uchar *>(image->constBits()) : nullptr;
+    const qsizetype rowBytes = image ? image->bytesPerLine() : 0;
+    const int32_t width = image ? image->width() : 0, height = image ? image->height() : 0;
+    const uint32_t argb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    // Rows top to bottom of a column, held within the picture.
+    const auto setColumn = [&](int32_t x, int32_t top, int32_t bottom) {
+        if (x < 0 || x >= width)
+            return;
+        uchar *at = pixels + std::max(top, 0) * rowBytes + qsizetype(x) * 4;
+        for (int32_t y = std::max(top, 0); y <= std::min(bottom, height - 1); ++y, at += rowBytes)
+            *reinterpret_cast<uint32_t *>(at) = argb;
+    };
+    // A line between neighbouring columns, or any short line, whose ends
+    // both lie on the picture (Qt cuts lines off at its edges) takes its
+    // learnt shape.
+    NeighbourLines &neighbours = NeighbourLines::instance();
+    ShortLines &shorts = ShortLines::instance();
+    const auto learnable = [&](const DevicePoint &a, const DevicePoint &b) {
+        const int32_t dx = b.x - a.x, dy = b.y - a.y;
+        return pixels && a.x >= 0 && a.x < width && b.x >= 0 && b.x < width && a.y >= 0 && a.y < height &&
+               b.y >= 0 && b.y < height &&
+               ((std::abs(dx) == 1 && std::abs(dy) <= NeighbourLines::kMaxRows) || ShortLines::fits(dx, dy));
+    };
+    const auto known = [&](int32_t dx, int32_t dy) {
+        return std::abs(dx) == 1 ? neighbours.find(dx, dy).known : shorts.find(dx, dy).known;
+    };
+    const auto setShape = [&](const DevicePoint &a, const DevicePoint &b) {
+        const int32_t dx = b.x - a.x, dy = b.y - a.y;
+        if (std::abs(dx) == 1) {
+            const NeighbourLines::Shape &shape = neighbours.find(dx, dy);
+            if (!shape.plain) {
+                m_lines.emplace_back(a.x, a.y, b.x, b.y);
+                return;
+            }
+            setColumn(a.x, a.y + shape.top0, a.y + shape.bottom0);
+            setColumn(b.x, a.y + shape.top1, a.y + shape.bottom1);
+            return;
+        }
+        const ShortLines::Shape &shape = shorts.find(dx, dy);
+        if (!shape.plain) {
+            m_lines.emplace_back(a.x, a.y, b.x, b.y);
+            return;
+        }
+        const ShortLines::Offset *o = shorts.pixels(shape);
+        uchar *origin = pixels + qsizetype(a.y) * rowBytes + qsizetype(a.x) * 4;
+        for (uint32_t k = 0; k < shape.count; ++k)
+            *reinterpret_cast<uint32_t *>(origin + qsizetype(o[k].y) * rowBytes + o[k].x * 4) = argb;
+    };
+    m_lines.clear();
+    m_unknown.clear();
     for (size_t i = 1; i < m_reduced.size(); ++i) {
         const DevicePoint &a = m_reduced[i - 1], &b = m_reduced[i];
-        if (thin && a.x == b.x)
-            p.fillRect(a.x, std::min(a.y, b.y), 1, std::abs(b.y - a.y) + 1, fill);
-        else
-            lines.emplace_back(a.x, a.y, b.x, b.y);
+        if (thin && a.x == b.x) {
+            if (pixels)
+                setColumn(a.x, std::min(a.y, b.y), std::max(a.y, b.y));
+            else
+                p.fillRect(a.x, std::min(a.y, b.y), 1, std::abs(b.y - a.y) + 1, fill);
+        } else if (thin && learnable(a, b)) {
+            if (known(b.x - a.x, b.y - a.y))
+                setShape(a, b);
+            else
+                m_unknown.push_back(i);
+        } else {
+            m_lines.emplace_back(a.x, a.y, b.x, b.y);
+        }
     }
-    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!m_unknown.empty()) {
+        // Each new shape once (a line's shape may wait several times).
+        std::vector<DevicePoint> steps, shortSteps;
+        for (const size_t i : m_unknown) {
+            const DevicePoint step{m_reduced[i].x - m_reduced[i - 1].x, m_reduced[i].y - m_reduced[i - 1].y};
+            (std::abs(step.x) == 1 ? steps : shortSteps).push_back(step);
+        }
+        for (std::vector<DevicePoint> *list : {&steps, &shortSteps}) {
+            std::sort(list->begin(), list->end(), [](const DevicePoint &a, const DevicePoint &b) {
+                return a.y != b.y ? a.y < b.y : a.x < b.x;
+            });
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+        if (!steps.empty())
+            neighbours.learn(steps, p.pen());
+        if (!shortSteps.empty())
+            shorts.learn(shortSteps, p.pen());
+        for (const size_t i : m_unknown)
+            setShape(m_reduced[i - 1], m_reduced[i]);
+    }
+    p.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
     drawn();
+}
+
+const QPainterPath &PainterSurface::discAround(double rx, double ry, const QPen &pen)
+{
+    // Playback draws the same few discs over and over (each mark twice, to
+    // draw and to take it away): uniting an outline with its stroke is far
+    // dearer than filling the result.
+    // The stroke's shape does not depend on the pen's colour.
+    QPen shape = pen;
+    shape.setColor(Qt::black);
+    for (const Disc &d : m_discs)
+        if (d.rx == rx && d.ry == ry && d.pen == shape)
+            return d.path;
+    if (m_discs.size() == 16)
+        m_discs.erase(m_discs.begin());
+    QPainterPath outline;
+    outline.addEllipse(QRectF(-rx, -ry, 2 * rx, 2 * ry));
+    m_discs.push_back({rx, ry, shape, outline.united(QPainterPathStroker(shape).createStroke(outline))});
+    return m_discs.back().path;
 }
 
 void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour, const Arc &arc)
@@ -321,19 +698,28 @@ void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour,
         return;
     QPainter &p = painter();
     const QRectF box(c.x - rx, c.y - ry, 2 * rx, 2 * ry);
+    // The rows the circle and its pen may cover.
+    const double reach = ry + std::max(DrawWidth, 1) * m_widthScale + 1;
+    // Fills only: a thin outline is drawn pixel by pixel, never in bands.
+    const bool filled = DrawWidth > 1 || DrawStyle == StyleTransparent;
+    const auto shape = [&](auto &&draw) {
+        if (filled)
+            inBands(p, c.y - reach, c.y + reach, draw);
+        else
+            draw();
+    };
     if (!arc.start && !arc.end) {
         // In the exclusive-or and invert modes an outline drawn over its own
         // solid inside would take back the pixels both cover, leaving a
         // ring: a disc whose outline has the fill's colour is one shape.
         if (DrawMode != DrawModeCopyPen && FillStyle == FillSolid && FillColor == colour && applyPen(p, colour)) {
-            QPainterPath outline;
-            outline.addEllipse(box);
-            const QPainterPath disc = outline.united(QPainterPathStroker(p.pen()).createStroke(outline));
-            p.fillPath(disc, toQColor(colour));
+            const QPainterPath disc = discAround(rx, ry, p.pen()).translated(c.x, c.y);
+            const QColor fill = toQColor(colour);
+            inBands(p, c.y - reach, c.y + reach, [&] { p.fillPath(disc, fill); });
             drawn();
             return;
         }
-        if (drawShape(p, colour, [&] { p.drawEllipse(box); }))
+        if (drawShape(p, colour, [&] { shape([&] { p.drawEllipse(box); }); }))
             drawn();
         return;
     }
@@ -358,14 +744,14 @@ void PainterSurface::circleImpl(float x, float y, float radius, uint32_t colour,
     if (start < 0 && end < 0) {
         // A pie is filled as a circle is.
         path.closeSubpath();
-        if (drawShape(p, colour, [&] { p.drawPath(path); }))
+        if (drawShape(p, colour, [&] { shape([&] { p.drawPath(path); }); }))
             drawn();
         return;
     }
     if (!applyPen(p, colour))
         return;
     applyBrush(p, false, 0);
-    p.drawPath(path);
+    shape([&] { p.drawPath(path); });
     drawn();
 }
 
@@ -405,6 +791,33 @@ void PainterSurface::measureImpl(const QString &text, float &width, float &heigh
     const double kx = std::abs(scaleX()), ky = std::abs(scaleY());
     width = kx > 0 ? static_cast<float>(fm.horizontalAdvance(text) / kx) : 0;
     height = ky > 0 ? static_cast<float>(fm.height() / ky) : 0;
+}
+
+void PainterSurface::prepareImpl()
+{
+    if (!rasterImage())
+        return;
+    // The lines of a polyline between neighbouring columns up to this many
+    // rows long: those of most series on a window's plot.
+    constexpr int32_t kRows = 100;
+    NeighbourLines &shapes = NeighbourLines::instance();
+    std::vector<DevicePoint> steps;
+    for (int32_t dy = -kRows; dy <= kRows; ++dy)
+        for (const int32_t dx : {-1, 1})
+            if (!shapes.find(dx, dy).known)
+                steps.push_back({dx, dy});
+    if (!steps.empty())
+        shapes.learn(steps, thinPen(kBlack));
+    // And the shortest lines of every direction.
+    constexpr int32_t kShort = 12;
+    ShortLines &shorts = ShortLines::instance();
+    steps.clear();
+    for (int32_t dy = -kShort; dy <= kShort; ++dy)
+        for (int32_t dx = -kShort; dx <= kShort; ++dx)
+            if (std::abs(dx) != 1 && dx != 0 && !shorts.find(dx, dy).known)
+                steps.push_back({dx, dy});
+    if (!steps.empty())
+        shorts.learn(steps, thinPen(kBlack));
 }
 
 void PainterSurface::clsImpl()
@@ -468,6 +881,10 @@ QPainter &ImageSurface::painter()
     }
     return m_painter;
 }
+
+// Qt splits a fill of more than 96 spans between threads; a band of 32
+// rows stays under that even where each row holds a span on either side.
+int32_t ImageSurface::bandRows() const { return 32; }
 
 void ImageSurface::drawn()
 {

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <functional>
 #include <vector>
@@ -47,6 +48,14 @@ protected:
     // Called after every drawing operation; clears the wide vector registers
     // Qt's drawing may leave in use (common/VectorState.h).
     virtual void drawn();
+    // Device rows a filled shape is drawn in at a time (0: in one piece).
+    virtual int32_t bandRows() const { return 0; }
+    // The picture the painter draws into, when it is an image in memory
+    // that may be written directly (no clipping, no transformation).
+    virtual const QImage *rasterImage() { return nullptr; }
+    // The solid disc of an outline of radii rx and ry about the origin with
+    // the pen's stroke around it (kept for the sizes drawn last).
+    const QPainterPath &discAround(double rx, double ry, const QPen &pen);
     // Forget the painter state applied so far (a new painter was begun).
     void painterRestarted() { m_applied = Applied{}; }
 
@@ -56,6 +65,8 @@ protected:
     void textImpl(float x, float y, const QString &text) override;
     void measureImpl(const QString &text, float &width, float &height) override;
     void clsImpl() override;
+    // The shapes of short thin lines on the screen's picture.
+    void prepareImpl() override;
     void polylineImpl(const PointsView &points, uint32_t colour, const ValueMap &mapX, const ValueMap &mapY) override;
 
 private:
@@ -64,6 +75,8 @@ private:
     double scaleX() const; // device pixels per scale unit
     double scaleY() const;
     QFont currentFont() const;
+    // The solid pen of one screen pixel in that colour.
+    static QPen thinPen(uint32_t colour);
     // Sets pen, brush and mode on the painter; false when nothing can be
     // drawn in the current mode or style.
     bool applyPen(QPainter &p, uint32_t colour);
@@ -73,6 +86,11 @@ private:
     // can be drawn.
     template <class Draw>
     bool drawShape(QPainter &p, uint32_t colour, Draw &&draw);
+    // Runs draw, a fill between device rows top and bottom (the shape's
+    // extent, pen included), once per band of bandRows() rows with the
+    // painter clipped to it: each pixel is drawn once, as in one piece.
+    template <class Draw>
+    void inBands(QPainter &p, double top, double bottom, Draw &&draw);
 
     struct Applied {
         bool valid = false;
@@ -91,7 +109,15 @@ private:
     double m_dpiX = 96;
     double m_dpiY = 96;
     Applied m_applied;
-    std::vector<DevicePoint> m_reduced; // kept between calls for its storage
+    std::vector<DevicePoint> m_reduced; // kept between calls for their storage
+    std::vector<QLine> m_lines;
+    std::vector<size_t> m_unknown;
+    struct Disc {
+        double rx, ry;
+        QPen pen;
+        QPainterPath path;
+    };
+    std::vector<Disc> m_discs;
 };
 
 // The screen's picture: a white QImage the size of the window's drawing area.
@@ -116,6 +142,8 @@ protected:
     QPaintDevice *device() override { return target(); }
     bool hasRasterModes() const override { return true; }
     void drawn() override;
+    int32_t bandRows() const override;
+    const QImage *rasterImage() override { return target(); }
 
 private:
     QImage *target() { return m_target ? m_target : &m_image; }
