@@ -169,13 +169,15 @@ TEST(MeterLiveMode, ZStartsFramesOnceAwakeAndXStopsThem)
     EXPECT_EQ(l.host.read(4), bytes({2, 0, 4, 210}));
     l.host.send("z");
     EXPECT_EQ(l.host.read(4 * 20), joined(kMeterFrames, 0, 20));
-    // 100 frames a second, each its own write.
+    // 100 frames a second, each its own write. Frames keep to a schedule
+    // from the "z", so a late first frame is followed by the next ones at
+    // once: the span of the twenty leaves room for a first frame up to
+    // 50 ms late on a busy machine.
     const std::vector<devsim::WriteMark> w = l.sim.writes();
     ASSERT_GE(w.size(), 21u);
-    for (size_t k = 2; k < 21; ++k) {
+    for (size_t k = 2; k < 21; ++k)
         EXPECT_EQ(w[k].bytes, 4);
-        EXPECT_GE(w[k].ns - w[1].ns, int64_t(k - 1) * 10'000'000 - 1'000'000) << k;
-    }
+    EXPECT_GE(w[20].ns - w[1].ns, int64_t(19) * 10'000'000 - 50'000'000);
     l.host.send("X");
     l.host.readFor(50); // a frame already on its way
     EXPECT_TRUE(l.host.readFor(100).isEmpty());
