@@ -125,6 +125,7 @@ TEST_F(CursorWindowsTest, PlaybackAndPicksReachEveryWindow)
 
     main->click("mnuShowMiniMap");
     main->click("mnuShowValueTable");
+    QApplication::processEvents();
     auto *mini = loaded<frmMiniMap>("frmMiniMap");
     auto *table = loaded<frmValueTable>("frmValueTable");
     ASSERT_NE(mini, nullptr);
@@ -257,7 +258,8 @@ TEST_F(CursorWindowsTest, PlaybackAndPicksReachEveryWindow)
 
 // The mini map and the value table are marked " (active)" in the Window
 // menu while open, keep their places through a shut-down and reopen there
-// at the next start; a value table dragged taller than its rows snaps back.
+// at the next start (also while events run during the reopening); a value
+// table dragged taller than its rows snaps back.
 TEST_F(CursorWindowsTest, TheSmallWindowsReopenWhereTheyWere)
 {
     main->click("mnuShowMiniMap");
@@ -290,7 +292,10 @@ TEST_F(CursorWindowsTest, TheSmallWindowsReopenWhereTheyWere)
     EXPECT_EQ(GetConfig(ctx(), cfg, "ShowMiniMaps"), 1.0f);
     EXPECT_EQ(GetConfig(ctx(), cfg, "ShowValueTable"), 1.0f);
 
+    // Started again with yields that let events run, as the program's own
+    // do: the two windows reopen with the main window without bringing it down.
     main.reset();
+    t.services().events.onYield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     startMain();
     mini = loaded<frmMiniMap>("frmMiniMap");
     table = loaded<frmValueTable>("frmValueTable");

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace {
 
@@ -71,7 +72,10 @@ void frmMiniMap::showEvent(QShowEvent *event)
         });
     // Opening counts as its first activation, also while the main window is
     // not the active one yet (reopened at start-up), so it never waits empty.
-    activated();
+    // It runs once the showing is done: its redraw lets events run, and the
+    // frame changes waiting among them must not reach the frames the main
+    // window is still showing (reopened at start-up, that brought it down).
+    QTimer::singleShot(0, this, [this] { activated(); });
 }
 
 void frmMiniMap::changeEvent(QEvent *event)
