@@ -317,3 +317,46 @@ TEST_F(CursorWindowsTest, TheSmallWindowsReopenWhereTheyWere)
     ASSERT_NE(mini, nullptr);
     EXPECT_NEAR(trackui::placeOf(mini).width, 3600, 20);
 }
+
+// A pick on the track map (the mouse pressed and released on the map) leaves
+// its mark on the mini map, at the nearest point of the last slot's run; the
+// next pick moves the mark, and a redraw of the mini map clears it for good.
+TEST_F(CursorWindowsTest, APickOnTheTrackMapStaysMarkedOnTheMiniMap)
+{
+    main->click("mnuShowMiniMap");
+    main->click("mnuTrackMap");
+    QApplication::processEvents();
+    auto *mini = loaded<frmMiniMap>("frmMiniMap");
+    auto *w = loaded<frmTrackMap>("frmTrackMap");
+    ASSERT_NE(mini, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(mini->miniMap().DisplayedRun, 1);
+    const trackview::MapTransform tr = w->trackMap().transform();
+    const float *x = col(ctx(), ch::PositionX), *y = col(ctx(), ch::PositionY);
+    // The map's pixel of a row of run 1.
+    const auto pixelOf = [&](int32_t offset) {
+        const int32_t row = ctx().store.run(1).RunStart + offset;
+        const draw::DrawSurface &s = w->Map->surface();
+        return QPoint(int(tr.XPos2Screen(x[row], y[row]) / s.ScaleWidth * w->Map->width()),
+                      int(tr.YPos2Screen(x[row], y[row]) / s.ScaleHeight * w->Map->height()));
+    };
+    const auto pick = [&](QPoint at) {
+        leftButton(w->Map, QEvent::MouseButtonPress, at);
+        leftButton(w->Map, QEvent::MouseButtonRelease, at);
+        QApplication::processEvents();
+        return mini->Map->persistentImage().copy();
+    };
+    const QImage plain = mini->Map->persistentImage().copy();
+
+    const QImage first = pick(pixelOf(2000));
+    EXPECT_NE(first, plain) << "the mark stays when the mouse is released";
+    shoot(mini, "mini_map_picked");
+    const QImage second = pick(pixelOf(6000));
+    EXPECT_NE(second, plain);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(pick(pixelOf(2000)), first) << "one mark at a time";
+
+    mini->refresh();
+    EXPECT_EQ(mini->Map->persistentImage(), plain);
+    EXPECT_EQ(pick(pixelOf(6000)), second) << "nothing of the pick before the redraw comes back";
+}

@@ -106,4 +106,10 @@ void frmMiniMap::UpDateGraphAni(int32_t sample, int32_t run, int32_t slot)
         m_map.UpDateGraphAni(sample, run, slot);
 }
 
+void frmMiniMap::showPick(int32_t sample, int32_t run, int32_t slot)
+{
+    if (!m_unloaded)
+        m_map.ShowPick(sample, run, slot);
+}
+
 draw::DrawSurface &frmMiniMap::map() { return Map->surface(); }
