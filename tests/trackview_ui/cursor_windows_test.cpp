@@ -360,3 +360,28 @@ TEST_F(CursorWindowsTest, APickOnTheTrackMapStaysMarkedOnTheMiniMap)
     EXPECT_EQ(mini->Map->persistentImage(), plain);
     EXPECT_EQ(pick(pixelOf(6000)), second) << "nothing of the pick before the redraw comes back";
 }
+
+// Show Dashboard(s) in a main window little wider than the track map: the
+// main window's area would put the new dashboard partly past its right
+// edge, its small dials out of sight; it opens wholly inside the area, at
+// its own size.
+TEST_F(CursorWindowsTest, ANewDashboardOpensInsideTheMainWindow)
+{
+    main->resize(1150, 800);
+    QApplication::processEvents();
+    main->click("mnuTrackMap");
+    auto *w = loaded<frmTrackMap>("frmTrackMap");
+    ASSERT_NE(w, nullptr);
+    w->TrackTab->setCurrentIndex(trackview::TabOptions);
+    choose(w->DashVar[0], ctx().vars.entry(ch::SpeedKph).Name);
+    choose(w->DashVar[2], ctx().vars.entry(ch::AccelLong).Name);
+    w->ShowDash->click();
+    QApplication::processEvents();
+    auto *dash = dynamic_cast<frmVirtualDash *>(ctx().windows.DashWindows[0].Form);
+    ASSERT_NE(dash, nullptr);
+    const QRect area = main->mdiArea()->viewport()->rect();
+    const QRect frame = trackui::frameOf(dash)->geometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_NEAR(pixelsToTwipsX(dash, frame.width()), 7000, 20);
+    shoot(main.get(), "dashboard_inside");
+}

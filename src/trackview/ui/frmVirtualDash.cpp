@@ -8,6 +8,7 @@
 #include "track/ui/ChildPlacement.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QVBoxLayout>
 
 frmVirtualDash::frmVirtualDash(AppContext &ctx, QWidget *parent)
@@ -66,8 +67,19 @@ void frmVirtualDash::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_sized) {
         m_sized = true;
+        QWidget *frame = trackui::frameOf(this);
         if (!m_outerSize.isEmpty())
-            trackui::frameOf(this)->resize(m_outerSize);
+            frame->resize(m_outerSize);
+        // The main window's area puts a new window where it overlaps the
+        // others least, which can be partly past the area's right or bottom
+        // edge: the dials there would be out of sight. It is moved in.
+        if (!frame->isWindow() && frame->parentWidget()) {
+            const QRect area = frame->parentWidget()->rect();
+            QRect g = frame->geometry();
+            g.moveLeft(std::max(std::min(g.left(), area.right() + 1 - g.width()), 0));
+            g.moveTop(std::max(std::min(g.top(), area.bottom() + 1 - g.height()), 0));
+            frame->move(g.topLeft());
+        }
         trackui::useToolWindowFrame(this);
     }
     if (!isMinimized())
