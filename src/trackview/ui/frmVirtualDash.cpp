@@ -2,13 +2,13 @@
 
 #include "common/drawing/ui/PictureBox.h"
 #include "core/AppContext.h"
+#include "core/ui/AreaPlacement.h"
 #include "core/ui/ScreenTwips.h"
 #include "graphs/ui/ChartWindowSupport.h"
 #include "runfiles/ViewBlocks.h"
 #include "track/ui/ChildPlacement.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QVBoxLayout>
 
 frmVirtualDash::frmVirtualDash(AppContext &ctx, QWidget *parent)
@@ -70,16 +70,8 @@ void frmVirtualDash::showEvent(QShowEvent *event)
         QWidget *frame = trackui::frameOf(this);
         if (!m_outerSize.isEmpty())
             frame->resize(m_outerSize);
-        // The main window's area puts a new window where it overlaps the
-        // others least, which can be partly past the area's right or bottom
-        // edge: the dials there would be out of sight. It is moved in.
-        if (!frame->isWindow() && frame->parentWidget()) {
-            const QRect area = frame->parentWidget()->rect();
-            QRect g = frame->geometry();
-            g.moveLeft(std::max(std::min(g.left(), area.right() + 1 - g.width()), 0));
-            g.moveTop(std::max(std::min(g.top(), area.bottom() + 1 - g.height()), 0));
-            frame->move(g.topLeft());
-        }
+        // Wholly in sight, its small dials at the right included.
+        moveIntoArea(frame);
         trackui::useToolWindowFrame(this);
     }
     if (!isMinimized())
