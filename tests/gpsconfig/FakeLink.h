@@ -38,6 +38,12 @@ public:
     std::vector<Write> writes;
     // "open <rate>", "open failed", "close", "rate <rate>", in order.
     QStringList events;
+    // The same events with the clock's time when each came, never cleared.
+    struct Event {
+        QString what;
+        double at = 0;
+    };
+    std::vector<Event> history;
     // Closes and rate changes that came while written bytes were still on
     // the wire (cut off, or sent on at the new rate).
     int cutOff = 0;
@@ -64,7 +70,7 @@ public:
     {
         sync();
         m_open = openable.contains(device);
-        events << (m_open ? QStringLiteral("open %1").arg(lineRate()) : QStringLiteral("open failed"));
+        note(m_open ? QStringLiteral("open %1").arg(lineRate()) : QStringLiteral("open failed"));
         return m_open;
     }
     bool isOpen() const override { return m_open; }
@@ -77,7 +83,7 @@ public:
             ++cutOff;
         m_open = false;
         m_buffer.clear();
-        events << QStringLiteral("close");
+        note(QStringLiteral("close"));
     }
     bool write(const QByteArray &bytes) override
     {
@@ -143,7 +149,7 @@ protected:
         sync();
         if (m_open && now() < m_hostFree)
             ++cutOff;
-        events << QStringLiteral("rate %1").arg(lineRate());
+        note(QStringLiteral("rate %1").arg(lineRate()));
         return true;
     }
 
@@ -154,6 +160,11 @@ private:
         int baud;
     };
 
+    void note(const QString &event)
+    {
+        events << event;
+        history.push_back({event, now()});
+    }
     void sortArrivals()
     {
         std::stable_sort(m_arrivals.begin(), m_arrivals.end(),

@@ -346,6 +346,27 @@ TEST(GenerateUserGraph, WhatOpensNothing)
     EXPECT_TRUE(rig.ctx().windows.GraphWindows.slot(2).Free);
 }
 
+// A name is never searched for markers, so a graph may carry the start
+// marker's text as its name: it opens with all of its settings and goes
+// whole, the graph after it kept byte for byte.
+TEST(GenerateUserGraph, AGraphNamedAsTheMarkerOpensAndGoesWhole)
+{
+    Rig rig;
+    rig.main.load();
+    rig.add(kGraphStartMarker);
+    rig.add("After");
+    ASSERT_EQ(rig.menu(), QStringList({kGraphStartMarker, "After"}));
+
+    GenerateUserGraph(rig.ctx(), kGraphStartMarker);
+    ASSERT_EQ(rig.opened.size(), 1u);
+    EXPECT_EQ(std::any_cast<GraphViewState>(rig.opened[0]->state), speedTrace());
+
+    DeleteUserGraph remove(rig.ctx());
+    ASSERT_TRUE(remove.Form_Load());
+    remove.DeleteUserGraphBtn_Click(1);
+    EXPECT_EQ(rig.file(), graphRecords(kUserGraphXY, "After", runfile::graphBlockValues(speedTrace())));
+}
+
 TEST(DeleteUserGraph, ListsTheGraphsAndRemovesTheOneClicked)
 {
     Rig rig;
