@@ -41,6 +41,10 @@ enum class Fault {
     ShortPacket, // only the first keepBytes bytes sent, the rest never
     Silence,     // nothing sent
     DelayedTail, // the last tailBytes bytes sent delayMs after the others
+    // The data one byte on (the run's bytes from one past the packet's first
+    // record) with a check byte made over those bytes: the packet passes its
+    // check and every byte is in the wrong place.
+    ShiftedPacket,
 };
 
 constexpr int kEveryPacket = -1;
