@@ -126,6 +126,14 @@ struct WriteMark {
     int32_t bytes = 0;
 };
 
+// The speed the host had set its end of the line to (baud; 0: unreadable)
+// for the bytes it wrote from index `from` of received() on.
+struct SpeedMark {
+    qsizetype from = 0;
+    int baud = 0;
+    bool operator==(const SpeedMark &) const = default;
+};
+
 struct Stats {
     int64_t bytesReceived = 0;
     int64_t bytesSent = 0;
