@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Responder.h" // tools/devsim
+#include "LineNoise.h" // tools/devsim
+#include "Responder.h"
 #include "comms/SerialTransport.h"
 #include "core/ScriptedServices.h"
 
@@ -223,19 +224,10 @@ private:
             if (!m_open)
                 continue; // nobody listens: lost on the line
             if (a.baud > 0 && a.baud != lineRate())
-                m_buffer += noise(a.bytes.size());
+                m_buffer += m_noise.take(a.bytes.size());
             else
                 m_buffer += a.bytes;
         }
-    }
-    QByteArray noise(qsizetype n)
-    {
-        QByteArray b(n, '\0');
-        for (char &c : b) {
-            m_noise = m_noise * 1103515245u + 12345u;
-            c = char(m_noise >> 24);
-        }
-        return b;
     }
 
     FakeClock &m_clock;
@@ -245,7 +237,7 @@ private:
     std::vector<Arrival> m_arrivals;
     double m_hostFree = 0;   // when the host's last byte has left the line
     double m_deviceFree = 0; // when the device's last byte has left the line
-    uint32_t m_noise = 1;
+    devsim::LineNoise m_noise;
 };
 
 // An event pump whose idle time passes on the fake clock, so pauses end.
