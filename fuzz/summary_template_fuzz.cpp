@@ -1,8 +1,8 @@
 // Any bytes as the summary performance template, over a time grid and a
 // distance grid whose sizes the first input byte gives and whose cells
-// name themselves ("T2.3", "D0.1"). The summary is the template read by its
-// stated rules, from a reading written out here: Windows-1252 text; CR LF
-// or a lone CR ends a line, a lone LF is text; every line of the template,
+// name themselves ("T2.3", "D0.1"). The summary is the template read by the
+// rules SummaryPerformance.h gives, read out again here: Windows-1252 text;
+// CR LF or a lone CR ends a line, a lone LF is text; every line of the template,
 // the last one too when it has any character, ends in CR LF; "<" opens a tag
 // and the next ">" closes it; a tag's fields are split at ","; kind "a"
 // exactly picks the time grid, anything else the distance grid; row and
