@@ -1,4 +1,4 @@
-#include "LiteralPerfGrid.h"
+#include "BruteForcePerfGrid.h"
 #include "PerfRuns.h"
 #include "common/KvError.h"
 #include "common/NumberText.h"
@@ -278,7 +278,7 @@ TEST_F(PerfGridTest, RowsOrColumnsOutsideTheMatrixAreRefused)
     EXPECT_THROW(GenPerfGrid(ctx(), g, 9999, 1, 50, {}), KvError);
 }
 
-// --- the same grids as the loops that define them
+// --- the same grids as the brute-force search
 
 namespace {
 
@@ -313,7 +313,7 @@ std::vector<PerfRow> noisyRun(uint32_t seed)
 // Both grids of random noisy runs, both methods and both units, against the
 // loops above: every text and every colour, over the whole run and over a
 // window inside it.
-TEST_F(PerfGridTest, SameGridsAsTheLoopsThatDefineThem)
+TEST_F(PerfGridTest, SameGridsAsTheBruteForceSearch)
 {
     for (uint32_t seed : {1u, 2u, 3u, 7u, 11u, 42u}) {
         const int32_t r = addPerfRun(ctx(), noisyRun(seed));
@@ -327,8 +327,8 @@ TEST_F(PerfGridTest, SameGridsAsTheLoopsThatDefineThem)
                 s.trigger = seed == 7 ? 0.2f : 0.02f;
                 kv::TableGrid time, distance, expectTime, expectDistance;
                 results::GenPerfGrids(ctx(), time, distance, ctx().vars.column(ch::DistanceM), first, last, s);
-                literalGrid(v, a, perfColumn(ctx(), ch::Time), first, last, s, expectTime);
-                literalGrid(v, a, perfColumn(ctx(), ch::DistanceM), first, last, s, expectDistance);
+                bruteForceGrid(v, a, perfColumn(ctx(), ch::Time), first, last, s, expectTime);
+                bruteForceGrid(v, a, perfColumn(ctx(), ch::DistanceM), first, last, s, expectDistance);
                 for (const auto &[got, want] : {std::pair{&time, &expectTime}, {&distance, &expectDistance}}) {
                     ASSERT_EQ(gridTexts(*got), gridTexts(*want)) << "seed " << seed << " assembled " << sums;
                     for (int32_t i = 0; i < got->rows(); ++i)

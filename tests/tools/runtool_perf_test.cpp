@@ -1,5 +1,5 @@
 #include "RunToolHarness.h"
-#include "results/LiteralPerfGrid.h"
+#include "results/BruteForcePerfGrid.h"
 
 #include "common/Numeric.h"
 #include "core/ChannelTable.h"
@@ -45,11 +45,11 @@ QString copied(const kv::TableGrid &g)
 
 } // namespace
 
-// runtool --perf on the example run gives the tables the definition's
-// loops give over the channels runtool --csv writes of the same run: with
+// runtool --perf on the example run gives the tables the brute-force
+// search gives over the channels runtool --csv writes of the same run: with
 // the defaults, and with the units, method, trigger and test window of the
 // configuration and the command line.
-TEST(RunToolPerf, TablesOfTheExampleRunAsTheirDefinitionGivesThem)
+TEST(RunToolPerf, TablesOfTheExampleRunAsTheBruteForceSearchGivesThem)
 {
     TestContext names(Family::TK40);
     SetAvailableVars(names.ctx());
@@ -99,8 +99,8 @@ TEST(RunToolPerf, TablesOfTheExampleRunAsTheirDefinitionGivesThem)
         const int32_t first = int32_t(std::lround(c.from * 100));
         const int32_t last = c.to < 0 ? int32_t(v.size()) - 1 : int32_t(kv::RoundHalfEven(c.to * 100));
         kv::TableGrid timeGrid, distanceGrid;
-        literalGrid(v.data(), a.data(), t.data(), first, last, s, timeGrid);
-        literalGrid(v.data(), a.data(), d.data(), first, last, s, distanceGrid);
+        bruteForceGrid(v.data(), a.data(), t.data(), first, last, s, timeGrid);
+        bruteForceGrid(v.data(), a.data(), d.data(), first, last, s, distanceGrid);
         ASSERT_GE(timeGrid.rows(), 7) << "the run goes beyond 50";
         const QString expected = "1\ttk40_seed1\r\n" + copied(timeGrid) + "\r\n" + copied(distanceGrid) + "\r\n0-50 " +
                                  timeGrid.text(6, 1) + ", 50-0 " + distanceGrid.text(1, 6) + "\r\n\r\n";
