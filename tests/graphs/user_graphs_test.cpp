@@ -275,11 +275,15 @@ TEST(UserGraphMenu, CaptionsInFileOrderAndTheSeparatorStays)
     EXPECT_EQ(rig.menu(), QStringList());
     EXPECT_TRUE(rig.separatorShown()) << "once shown it stays";
 
-    // A file from elsewhere with more graphs than the writer keeps: the
-    // scan's limit reaches 26 of them, and none stays behind when it shrinks.
-    rig.setFile(fileOf(numbered(27)));
-    RefreshUserGraphMenus(rig.ctx());
-    EXPECT_EQ(rig.menu(), numbered(26));
+    // A file from elsewhere with more graphs than the writer keeps (5,000
+    // without blocks took seconds to list): the menu lists the first 25,
+    // and none stays behind when the file shrinks.
+    for (const QByteArray &many : {fileOf(numbered(27)), ugbytes::smallGraphs(5000)}) {
+        rig.setFile(many);
+        RefreshUserGraphMenus(rig.ctx());
+        EXPECT_EQ(rig.menu(), numbered(25));
+        EXPECT_EQ(rig.main.menus.findElement("mnuUserGraphs", 26), nullptr);
+    }
     rig.setFile(fileOf({"G1"}));
     RefreshUserGraphMenus(rig.ctx());
     EXPECT_EQ(rig.menu(), QStringList{"G1"});
