@@ -78,7 +78,9 @@ public:
     void MSComm1_OnComm(CommEvent event, const QByteArray &block);
     // One tick of UpdateDisplayTimer.
     void UpdateDisplayTimer_Timer();
-    // The readouts, dashboard and log row of one 16-byte frame.
+    // The readouts, dashboard and log row of one 16-byte frame. A log row
+    // that cannot be written switches logging off, with the notice that the
+    // file is locked; the rows before it stay in the file.
     void UpdateDisplay(const QByteArray &frame);
 
     void SetupRpmMnu_Click();
