@@ -32,6 +32,7 @@ bool MonitorLog::open(const QString &path)
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
     m_whole = 0;
+    m_syncs = 0;
     m_syncedAt = m_clock.monotonic();
     m_unsynced = false;
     if (!writeLine(kHeader)) {
@@ -55,15 +56,21 @@ bool MonitorLog::writeLine(const QString &line)
     }
     m_whole += bytes.size();
     m_unsynced = true;
-    if (m_clock.monotonic() - m_syncedAt >= kSyncSeconds)
-        return sync();
-    return true;
+    return syncIfDue();
+}
+
+bool MonitorLog::syncIfDue()
+{
+    if (!m_file.isOpen() || !m_unsynced || m_clock.monotonic() - m_syncedAt < kSyncSeconds)
+        return true;
+    return sync();
 }
 
 bool MonitorLog::sync()
 {
     m_syncedAt = m_clock.monotonic();
     m_unsynced = false;
+    ++m_syncs;
     // A device or pipe chosen as the log cannot be synced (EINVAL), and
     // needs not be.
     return ::fdatasync(m_file.handle()) == 0 || errno == EINVAL;

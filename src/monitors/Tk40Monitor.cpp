@@ -85,6 +85,9 @@ void Tk40Monitor::UpdateDisplayTimer_Timer()
     case DisplayTick::Nothing:
         break;
     }
+    // Rows reach the disk within a second also when the stream stops.
+    if (LoggingOn && !m_log.syncIfDue())
+        logWriteFailed();
 }
 
 QString Tk40Monitor::shown(double v, int decimals) const { return m_locale.toString(v, 'f', decimals); }
@@ -118,15 +121,19 @@ void Tk40Monitor::UpdateDisplay(const QByteArray &block)
             m_view->updateDash(rpm, kph);
     }
     if (LoggingOn && !m_log.writeLine(logRow(g.lateral, g.longitudinal, an.channel1, an.channel2, r.DigitalOption,
-                                             rpm, kph, m_gpsForLog))) {
-        // The rows written so far stay in the file; logging goes off until
-        // the user switches it on again.
-        LoggingOn = false;
-        m_log.close();
-        if (m_view)
-            m_view->setLogChecked(false);
-        m_services.prompts->message(kLogLocked);
-    }
+                                             rpm, kph, m_gpsForLog)))
+        logWriteFailed();
+}
+
+void Tk40Monitor::logWriteFailed()
+{
+    // The rows written so far stay in the file; logging goes off until the
+    // user switches it on again.
+    LoggingOn = false;
+    m_log.close();
+    if (m_view)
+        m_view->setLogChecked(false);
+    m_services.prompts->message(kLogLocked);
 }
 
 QString Tk40Monitor::logRow(float lateral, float longitudinal, float analogue1, float analogue2, bool digital,

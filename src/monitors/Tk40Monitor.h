@@ -112,7 +112,12 @@ public:
     static QString logRow(float lateral, float longitudinal, float analogue1, float analogue2, bool digital,
                           float rpm, float kph, const QStringList &gpsTexts);
 
+    // The CSV log, for its state.
+    const MonitorLog &logFile() const { return m_log; }
+
 private:
+    // A log row or sync that failed: logging off, with the notice.
+    void logWriteFailed();
     float askSetting(const QString &prompt, const QString &title, float current);
     void showHelp(HelpPage page);
     QString shown(double v, int decimals) const;

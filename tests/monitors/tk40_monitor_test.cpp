@@ -2,6 +2,7 @@
 #include "comms/FakeTransport.h"
 #include "monitors/MonitorLog.h"
 #include "monitors/Tk40Monitor.h"
+#include "core/ScriptedServices.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -203,6 +204,43 @@ TEST(Tk40MonitorLog, EachRowIsInTheFileAsItIsWritten)
     EXPECT_EQ(TempDir::read(path), header + "-1,0.5,0.5,0,True,0,0,,,,\r\n0,0,0,0,False,0,0,,,,\r\n");
     EXPECT_TRUE(t.m.LoggingOn);
     EXPECT_TRUE(t.s.prompts.texts().isEmpty());
+}
+
+// Rows are synced to the disk with a row a second or more after the last
+// sync, and by the display timer when the stream has stopped: rows written
+// just before the stream stopped reach the disk within a second, not only
+// when the log closes.
+TEST(Tk40MonitorLog, RowsAreSyncedWithinASecondAlsoWhenTheStreamStops)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("stall.csv"));
+    ScriptedServices s;
+    MonitorLog log(s.clock);
+    ASSERT_TRUE(log.open(path));
+    ASSERT_TRUE(log.writeLine(QStringLiteral("row 1")));
+    EXPECT_EQ(log.syncs(), 0);
+    s.clock.time += 0.5;
+    EXPECT_TRUE(log.syncIfDue());
+    EXPECT_EQ(log.syncs(), 0) << "not yet a second";
+    s.clock.time += 0.5;
+    EXPECT_TRUE(log.syncIfDue());
+    EXPECT_EQ(log.syncs(), 1);
+    s.clock.time += 5;
+    EXPECT_TRUE(log.syncIfDue());
+    EXPECT_EQ(log.syncs(), 1) << "nothing new to sync";
+
+    // The monitor's display timer does it while no frame comes.
+    Monitor t;
+    t.m.LogFilePath = dir.file(QStringLiteral("live.csv"));
+    t.m.SaveLogFileCheck_Click();
+    ASSERT_TRUE(t.m.LoggingOn);
+    t.m.UpdateDisplay(testframes::values(0x20, 0, 0, 0, 0, false));
+    const QByteArray before = TempDir::read(t.m.LogFilePath);
+    t.s.clock.time += 1;
+    t.ticks(1);
+    EXPECT_EQ(t.m.logFile().syncs(), 1);
+    EXPECT_EQ(TempDir::read(t.m.LogFilePath), before);
+    EXPECT_TRUE(t.m.LoggingOn);
 }
 
 // A row the disk does not take (here a file size limit part of the way
