@@ -107,3 +107,36 @@ TEST(RunToolPerf, TablesOfTheExampleRunAsTheBruteForceSearchGivesThem)
         EXPECT_EQ(QString::fromUtf8(r.out), expected);
     }
 }
+
+// A configuration that activates no distance in metres or feet (an empty
+// one): the notice on standard error, and the distance grid written with
+// its speeds, its diagonal and "na" in every pair, while the time grid
+// holds the run's times.
+TEST(RunToolPerf, WithoutADistanceChannelTheDistanceGridReadsNa)
+{
+    TempDir dir;
+    const RunToolResult r = runRunTool(QStringList{"--build", "<tk40><car>", "--config", dir.file("cfg"), "--perf",
+                                                   "-", VELMORA_EXAMPLES "/tk40_seed1.run"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Distance is not available in meters or feet for this analysis"));
+    // The run's line, the time grid, a blank, the distance grid, a blank.
+    const QStringList lines = QString::fromUtf8(r.out).split("\r\n");
+    const qsizetype timeEnd = lines.indexOf(" "), distanceEnd = lines.indexOf(" ", timeEnd + 1);
+    ASSERT_GT(timeEnd, 8) << "the run goes beyond 60 kph";
+    ASSERT_EQ(distanceEnd - timeEnd, timeEnd) << "two grids of the same size";
+    int measuredTimes = 0;
+    for (qsizetype row = 1; row < timeEnd; ++row) {
+        const QStringList times = lines[row].split('\t'), distances = lines[timeEnd + row].split('\t');
+        ASSERT_EQ(distances.size(), times.size());
+        for (qsizetype col = 0; col + 1 < distances.size(); ++col) {
+            SCOPED_TRACE(QString("row %1, column %2").arg(row - 1).arg(col).toStdString());
+            if (row == 1 || col == 0 || row - 1 == col) {
+                EXPECT_EQ(distances[col], times[col]) << "speeds and the diagonal as in the time grid";
+            } else {
+                EXPECT_EQ(distances[col], "na");
+                measuredTimes += times[col] != "na";
+            }
+        }
+    }
+    EXPECT_GT(measuredTimes, 10);
+}
