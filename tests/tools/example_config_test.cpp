@@ -46,7 +46,8 @@ QString laidOutTree(const TempDir &dir)
 // Each bundled example, loaded with the configuration scripts/run prepares
 // on the tree's fresh (empty) files: processed without a notice (no
 // vehicle mass out of range, no TK7 wheel speed formula in error), with the
-// automatic lap marker and sectors, so its three timed laps are found.
+// automatic lap marker and sectors, so its three timed laps are found, and
+// with distances in metres for the performance table.
 TEST(ExampleConfig, EachExampleLoadsWithItsLapsAndNoNotice)
 {
     for (const char *family : {"tk40", "tk7", "kw60", "km60"}) {
@@ -72,6 +73,11 @@ TEST(ExampleConfig, EachExampleLoadsWithItsLapsAndNoNotice)
             EXPECT_EQ(cells[1], QString::number(lap));
             EXPECT_NEAR(cells[4].toDouble(), 45.4, 0.5) << "a timed lap of about 45 s";
         }
+        // The performance table has its distances too.
+        const RunToolResult perf = runRunTool(
+            {"--build", QStringLiteral("<%1><car>").arg(family), "--config", config, "--perf", dir.file("perf.txt"), run});
+        ASSERT_EQ(perf.status, 0) << perf.err.toStdString();
+        EXPECT_EQ(perf.err, QByteArray()) << "no notice";
     }
 }
 
@@ -111,6 +117,7 @@ TEST(ExampleConfig, NeverChangesAConfigurationThatWasSet)
             EXPECT_EQ(TempDir::read(car), TempDir::read(kExamples + "/tk40_seed1.car"));
             EXPECT_EQ(TempDir::read(analysis), "\"Position X [m]\",\"-1\"\r\n"
                                                "\"Position Y [m]\",\"-1\"\r\n"
+                                               "\"Distance [m]\",\"-1\"\r\n"
                                                "\"Time Slip [s]\",\"-1\"\r\n"
                                                "\"Rate of Time Slip [%]\",\"-1\"\r\n"
                                                "\"AutoPlaceLaps\",\"1\"\r\n"
