@@ -4,7 +4,8 @@
 // of the file (or the one after it) and says why; every record kept reads as
 // its text says (count, offset, type, data and a checksum that sums to 0),
 // in file order; the report gives the verdict, a line per record and the
-// totals; the file read from disk reads as the same bytes parsed. A sound
+// totals, and a sound file's data all lie within the 32-bit address space;
+// the file read from disk reads as the same bytes parsed. A sound
 // file's records alone, one per line, are again a sound file of the same
 // records.
 #include "FuzzSupport.h"
@@ -69,6 +70,9 @@ void requireReport(const HexFile &f)
                                                     .arg(r.byteCount),
                       "a record's line of the report");
         if (r.type == 0 && r.byteCount > 0) {
+            if (f.sound())
+                fuzz::require(uint64_t(r.address) + r.byteCount <= uint64_t(UINT32_MAX) + 1,
+                              "a sound file's data record runs past the 32-bit address space");
             dataBytes += r.byteCount;
             lowest = std::min(lowest, r.address);
         }
