@@ -1,14 +1,22 @@
 // fuzz_seeds <folder>: writes the first inputs of each target into
 // <folder>/<target>/: short synthetic runs of every family (raw_run_file),
 // analysis files saved from them (analysis_file), configuration files and
-// build options (config_file), user channel definitions (user_channels) and
-// summary records of each kind (summary_record).
+// build options (config_file), user channel definitions (user_channels),
+// summary records of each kind (summary_record), the hex files of the tests
+// (hex_file), graph definitions files (user_graphs), summary templates
+// (summary_template), numbers (number_text), UBX frames among NMEA text
+// (ubx_frames), stretches of the example TK7 run's packet stream
+// (tk7_live_packets) and meter frames (km60_frames). A leading byte picks a
+// target's chunk size or grids where it takes one.
 // scripts/fuzz adds the example runs and vehicle options.
 #include "FuzzSupport.h"
 
 #include "SynthRun.h"
 #include "core/ConfigFiles.h"
 #include "core/UserVarsFile.h"
+#include "gpsconfig/UbxTransport.h"
+#include "graphs/UserGraphs.h"
+#include "runfiles/ViewBlocks.h"
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/LoadDataOps.h"
 #include "runfiles/RunFileFormat.h"
@@ -17,7 +25,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -39,6 +49,100 @@ QByteArray analysisOf(Family family, const QStringList &runs)
     const QString path = fuzz::writeFile(QStringLiteral("seed-analysis.run"), {});
     SaveAllDataToFile(c.ctx(), path);
     return fuzz::readFile(path);
+}
+
+QByteArray withLead(uint8_t lead, const QByteArray &bytes) { return QByteArray(1, char(lead)) + bytes; }
+
+QByteArray ubxFrame(uint8_t cls, uint8_t id, const QByteArray &payload)
+{
+    QByteArray frame = makeUbxFrame(cls, id, payload);
+    frame[0] = char(0xB5);
+    frame[1] = char(0x62);
+    AddUbxChecksum(frame);
+    return frame;
+}
+
+// A meter frame: the flags byte, the two fractions and the carriage return.
+QByteArray meterFrame(float longitudinal, float lateral)
+{
+    const auto fraction = [](float g) { return char(int(std::fabs(g) * 256) % 256); };
+    uint8_t flags = 0;
+    if (std::fabs(longitudinal) >= 1)
+        flags |= 0x10;
+    if (std::fabs(lateral) >= 1)
+        flags |= 0x20;
+    if (lateral > 0)
+        flags |= 0x40;
+    if (longitudinal < 0)
+        flags |= 0x80;
+    return QByteArray(1, char(flags)) + fraction(longitudinal) + fraction(lateral) + '\r';
+}
+
+// The seeds of the readers of hex files, graph definitions, templates,
+// numbers and the devices' frames.
+bool writeReaderSeeds(const QString &out)
+{
+    bool ok = true;
+    const QString source = QStringLiteral(VELMORA_SOURCE_DIR);
+    const auto put = [&](const char *target, const char *name, const QByteArray &bytes) {
+        ok = ok && ::put(out + QLatin1Char('/') + QLatin1String(target) + QLatin1Char('/') + QLatin1String(name), bytes);
+    };
+
+    // Hex files: the tests' fixture, with LF line ends, and damaged.
+    const QByteArray hex = fuzz::readFile(source + QStringLiteral("/tests/fixtures/reflash/small.hex"));
+    ok = ok && !hex.isEmpty();
+    put("hex_file", "small.hex", hex);
+    put("hex_file", "small-lf.hex", QByteArray(hex).replace("\r\n", "\n"));
+    put("hex_file", "damaged.hex", ":0100000001FE\n:0100000001FF\n:020000021000EC\n:00000001FF\n:00000001FF\n");
+
+    // Graph definitions: an XY graph and a bar chart; a graph named as the
+    // start marker; a file cut inside a graph.
+    const QByteArray xy = graphs::graphRecords(graphs::kUserGraphXY, QStringLiteral("Speed"),
+                                               runfile::graphBlockValues({}));
+    const QByteArray bars = graphs::graphRecords(graphs::kUserGraphBarChart, QStringLiteral("Gears"),
+                                                 runfile::barChartBlockValues({}));
+    const QByteArray marker = graphs::graphRecords(graphs::kUserGraphXY, graphs::kGraphStartMarker,
+                                                   runfile::graphBlockValues({}));
+    put("user_graphs", "two.cfg", xy + bars);
+    put("user_graphs", "named-as-marker.cfg", marker + xy);
+    put("user_graphs", "cut.cfg", xy.left(5 * graphs::kGraphDefRecordBytes + 17));
+
+    // Templates over grids of 4 x 4 and 4 x 4 (lead byte 0xFF).
+    put("summary_template", "tags", withLead(0xFF, "0-30: <a,3,1> s\r\n30-0: <d,1,3> m\r\n<a,+2.9, 1>|<b,x,->|<a,9,9>"));
+    put("summary_template", "lines", withLead(0xFF, QByteArray("one\rtwo\nthree\r\n<a,1\r,1> open <a,1,") + "\x80\xe9"));
+
+    // Numbers: singles (1.5E-05, 0.026, -1E+20, 3.402823E+38, a subnormal)
+    // and sample times typed.
+    QByteArray singles;
+    for (float v : {1.5e-5f, 0.026f, -1e20f, 3.4028235e38f, 1e-40f, 1234567.5f, -0.0f}) {
+        char b[4];
+        std::memcpy(b, &v, 4);
+        singles.append(b, 4);
+    }
+    put("number_text", "singles", singles);
+    put("number_text", "sample-time", "0.026");
+    put("number_text", "sample-time-comma", "  1,5 s");
+
+    // UBX: a poll's answer (CFG-RATE) among NMEA text and an acknowledgement,
+    // waited for as class 06 id 08 in chunks of 7.
+    const QByteArray rate = ubxFrame(0x06, 0x08, QByteArray("\xC8\x00\x01\x00\x01\x00", 6));
+    const QByteArray ack = ubxFrame(0x05, 0x01, QByteArray("\x06\x08", 2));
+    const QByteArray nmea = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+    put("ubx_frames", "answer", QByteArray("\x06\x06\x08", 3) + nmea + ack + rate.left(9) + nmea + rate + nmea);
+
+    // TK7 packets: stretches of the example run's stream (after its 12-byte
+    // header), in chunks of 64 and 1.
+    const QByteArray tk7 = fuzz::readFile(source + QStringLiteral("/examples/tk7_seed1.run"));
+    ok = ok && tk7.size() > 12 + 3000;
+    put("tk7_live_packets", "start", withLead(0x7F, tk7.mid(12, 1500)));
+    put("tk7_live_packets", "middle", withLead(0x01, tk7.mid(tk7.size() / 2, 1500)));
+
+    // Meter frames: a second of them, after a cut frame, in chunks of 5.
+    QByteArray frames = meterFrame(0.5f, -0.25f).left(2);
+    for (int k = 0; k < 100; ++k)
+        frames += meterFrame(1.9f * float(std::sin(k / 10.0)), 1.5f * float(std::cos(k / 7.0)));
+    put("km60_frames", "second", withLead(4, frames));
+    return ok;
 }
 
 } // namespace
@@ -117,6 +221,8 @@ int main(int argc, char **argv)
     ok = ok && put(out + QStringLiteral("/summary_record/between-speeds"), betweenSpeeds);
     ok = ok && put(out + QStringLiteral("/summary_record/over-distance"), overDistance);
     ok = ok && put(out + QStringLiteral("/summary_record/erased"), QByteArray(1025, '\xFF'));
+
+    ok = ok && writeReaderSeeds(out);
 
     if (!ok)
         std::fprintf(stderr, "fuzz_seeds: could not write every seed into %s\n", argv[1]);

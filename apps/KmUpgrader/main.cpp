@@ -1,7 +1,8 @@
 // KmUpgrader: reflashes a KM60 meter with KM60code.hex from the current
 // folder. "--port PATH" (repeatable) adds a device path after the ports the
 // system lists; the list's "Serial Port 1" to "Serial Port 4" are the port
-// table's first four entries.
+// table's first four entries, and each path beyond them has an entry of its
+// own.
 
 #include "comms/SmallProgramPorts.h"
 #include "monitors/ui/SmallProgram.h"

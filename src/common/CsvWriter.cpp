@@ -86,10 +86,18 @@ void CsvWriter::fail()
 
 void CsvWriter::put(const char *data, int64_t n)
 {
-    if (m_failed || n <= 0)
-        return;
-    if (m_device->write(data, n) != n)
-        fail();
+    // A disk that fills takes what fits of a write and says nothing; the
+    // rest goes again, so that the write that fails is the one that carries
+    // the system's reason.
+    while (!m_failed && n > 0) {
+        const qint64 done = m_device->write(data, n);
+        if (done <= 0) {
+            fail();
+            return;
+        }
+        data += done;
+        n -= done;
+    }
 }
 
 void CsvWriter::drain()

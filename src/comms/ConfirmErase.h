@@ -11,8 +11,9 @@ class SerialLink;
 enum class EraseOutcome {
     NoConnection, // the connection failed and has told the user why; nothing sent
     Erased,
-    Failed,  // the device went quiet; the user has been told
-    Stopped, // the user closed the dialog while the device erased
+    Failed,    // the device went quiet, or did not finish in time; the user has been told
+    Stopped,   // the user closed the dialog after "E": told the device may not be erased
+    Cancelled, // the user closed the dialog while it connected; nothing sent
 };
 
 // The erase dialog (frmConfirmErase, "Confirm Erase") without its window:
@@ -25,17 +26,22 @@ public:
     // The question and its two buttons (Label1, OKButton, CancelButton),
     // shown until the erase starts.
     bool QuestionVisible = true;
-    // The busy bar (Animation1), shown while erasing where the erase clip
-    // is installed, in place of the clip.
+    // The busy bar (Animation1), shown for as long as the device erases.
+    // It stands in for the erase clip, which is not shipped.
     bool AnimationVisible = false;
 
     // Runs when the dialog turns from the question to the erase, so the
     // window can show it before the device is asked.
     std::function<void()> changed;
 
-    // The device is being erased: the close box stops it (StopRequested).
+    // From OK to the end of the erase: the close box then stops the erase
+    // (StopRequested) instead of closing the dialog.
+    bool busy() const { return m_busy; }
+    // "E" has gone out and the device's answer is being read.
     bool erasing() const { return m_erasing; }
     bool StopRequested = false;
+    // The longest the device may take from "E" to its "Y", in seconds.
+    double EraseLimitSeconds = kEraseLimitSeconds;
 
     // Connects, sends "E" and reads the device's progress until its "Y",
     // then tells the user how it went and disconnects. The dialog closes
@@ -48,5 +54,6 @@ private:
     AppContext &m_ctx;
     SerialLink &m_link;
     EraseSession m_session;
+    bool m_busy = false;
     bool m_erasing = false;
 };

@@ -242,6 +242,22 @@ bool DownloadControl::takeSummaryRun(const DirectoryRun &run, bool &aborted)
         tellPartial(r, run.position, PartialRun::Dropped);
         return true;
     }
+    // The record's first byte is its test kind, which the directory gave as
+    // the run's type. A record that names another kind came in out of place
+    // (a packet that passed its check with its bytes shifted, say): none of
+    // its bytes can be trusted, so it is dropped like a run that stopped
+    // early, and no record of it is counted as arrived.
+    if (records.isEmpty() || uint8_t(records[0]) != run.RunType) {
+        m_ctx.DebugLog(QStringLiteral("summary run of type ") + QString::number(run.RunType) +
+                       QStringLiteral(" arrived with test kind ") +
+                       (records.isEmpty() ? QStringLiteral("-") : QString::number(uint8_t(records[0]))) +
+                       QStringLiteral(": discarded"));
+        DownloadResult &damaged = results.back().second;
+        damaged.complete = false;
+        damaged.records = 0;
+        tellPartial(damaged, run.position, PartialRun::Dropped);
+        return true;
+    }
     m_ctx.DebugLog(QStringLiteral("copy the data into the summary array"));
     m_ctx.store.SummaryRunList.push_back(meterSummaryRun(records));
     m_ctx.DebugLog(QStringLiteral("remove the redundant data"));

@@ -60,8 +60,9 @@ private:
     AfterDownload DownloadTK40(const std::vector<int32_t> &positions);
     AfterDownload DownloadKm60(const std::vector<int32_t> &positions);
     // One summary run taken aside and added to the summary run list when it
-    // arrived whole. False when the choice ends here (Abort, or the device no
-    // longer answers); aborted says which.
+    // arrived whole and its record's test kind is the run type the directory
+    // gave. False when the choice ends here (Abort, or the device no longer
+    // answers); aborted says which.
     bool takeSummaryRun(const DirectoryRun &run, bool &aborted);
     AfterDownload downloadOne(int32_t position);
     AfterDownload downloadToFiles(const std::vector<int32_t> &positions);

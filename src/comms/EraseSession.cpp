@@ -27,15 +27,29 @@ void EraseSession::fail()
         m_state = State::Failed;
 }
 
-EraseResult EraseDeviceMemory(SerialLink &link, EraseSession &session)
+EraseResult EraseDeviceMemory(SerialLink &link, EraseSession &session, double limitSeconds)
 {
     AppContext &ctx = link.ctx();
+    const Clock &clock = ctx.clock();
+    const double ceiling = clock.monotonic() + limitSeconds;
     link.command('E');
     Pause(ctx, 0.04);
     while (!session.done()) {
-        if (!link.WaitForSerialInput(1)) {
+        // Checked before each wait as well: a device that floods the line
+        // satisfies every wait at once, so neither would end it.
+        const bool stopped = link.interrupted();
+        const bool overdue = clock.monotonic() >= ceiling;
+        if (stopped || overdue || !link.WaitForSerialInputUntil(1, ceiling)) {
             session.fail();
-            return link.interrupted() ? EraseResult::Stopped : EraseResult::NoResponse;
+            if (stopped || link.interrupted())
+                return EraseResult::Stopped;
+            if (overdue || clock.monotonic() >= ceiling) {
+                ctx.DebugLog(QStringLiteral("Erase not finished within ") + QString::number(limitSeconds) +
+                             QStringLiteral(" s after ") + QString::number(session.nCount()) +
+                             QStringLiteral(" N"));
+                return EraseResult::TooLong;
+            }
+            return EraseResult::NoResponse;
         }
         session.take(link.read());
         ctx.DebugLog(QStringLiteral("nopecounter = ") + QString::number(session.nCount()));

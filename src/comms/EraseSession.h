@@ -36,11 +36,19 @@ private:
 enum class EraseResult {
     Erased,
     NoResponse, // more than 3 s without a character before the "Y"
+    TooLong,    // no "Y" within the erase's overall limit
     Stopped,    // the link's wait was interrupted (the user closed the dialog)
 };
 
+// The longest an erase may take from "E" to its "Y", in seconds. A device
+// reports its progress with an "N" every few seconds, and an erase of a full
+// memory is expected to take about a minute; ten minutes leaves a wide
+// margin and still ends the erase of a device that answers "N" for ever.
+constexpr double kEraseLimitSeconds = 600.0;
+
 // Erases the memory of the device on a connected link: "E", then the
-// device's chunks into the session until one holds a "Y". There is no overall
-// limit: the device may take as long as it needs, provided it sends something
-// at least every 3 s. Nothing is read and dropped before "E".
-EraseResult EraseDeviceMemory(SerialLink &link, EraseSession &session);
+// device's chunks into the session until one holds a "Y". The device must
+// send something at least every 3 s (the link's silence limit), and the "Y"
+// must come within limitSeconds of "E". Nothing is read and dropped before
+// "E".
+EraseResult EraseDeviceMemory(SerialLink &link, EraseSession &session, double limitSeconds = kEraseLimitSeconds);

@@ -84,13 +84,13 @@ void LocalKm60CarOptions::GetCarDetails(int32_t vehicle)
 
 std::vector<ConfigSetting> LocalKm60CarOptions::carDetails(int32_t vehicle) const
 {
-    // CdA is bounded by the meter's field (0 to 655.35), so a value copied
-    // from the meter keeps its size.
+    // CdA is bounded as the dialog's label says (0 to 65.535); a larger value
+    // copied from the meter stays as read until the vehicle is stored here.
     return {
         {carKey(vehicle, "Mass"), kv::FindClip(1.0f, typed(CarMassTxt), 65535.0f)},
         {carKey(vehicle, "RollFactor"), kv::FindClip(0.0f, typed(RollFactorTxt), 0.255f)},
         {carKey(vehicle, "TiltFactor"), kv::FindClip(0.0f, typed(TiltFactorTxt), 0.255f)},
-        {carKey(vehicle, "Cda"), kv::FindClip(0.0f, typed(CarCdaTxt), 655.35f)},
+        {carKey(vehicle, "Cda"), kv::FindClip(0.0f, typed(CarCdaTxt), 65.535f)},
         {carKey(vehicle, "RollRes"), kv::FindClip(0.0f, typed(CarRollingTxt), 0.255f)},
         {carKey(vehicle, "Name"), storedCarName(CarNameTxt)},
     };

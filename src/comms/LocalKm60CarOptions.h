@@ -52,7 +52,7 @@ public:
     // or an empty name).
     void GetCarDetails(int32_t vehicle);
     // The boxes into the keys of vehicle n, clamped: mass 1 to 65535, roll and
-    // tilt factors and rolling resistance 0 to 0.255, CdA 0 to 655.35. The
+    // tilt factors and rolling resistance 0 to 0.255, CdA 0 to 65.535. The
     // boxes keep what was typed. False when the file could not be written
     // (the user has been told).
     bool SetCarDetails(int32_t vehicle);

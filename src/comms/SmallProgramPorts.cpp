@@ -25,17 +25,41 @@ PortTable smallProgramPorts(const QStringList &arguments, PortTable listed)
     return listed;
 }
 
-std::vector<PortEntry> openablePorts(const PortTable &ports, SerialTransport &trial, int32_t lastNumber)
+std::vector<PortEntry> offeredPorts(const PortTable &ports, SerialTransport &trial, int32_t lastNumber)
 {
-    std::vector<PortEntry> open;
+    std::vector<PortEntry> offered;
     for (const PortEntry &e : ports.entries()) {
+        if (e.typed) {
+            offered.push_back(e);
+            continue;
+        }
         if (e.number < 1 || e.number > lastNumber)
             continue;
         if (trial.open(e.path))
-            open.push_back(e);
+            offered.push_back(e);
         trial.close();
     }
-    return open;
+    return offered;
+}
+
+std::vector<int32_t> fixedPortNumbers(const PortTable &ports, int32_t lastNumber)
+{
+    std::vector<int32_t> numbers;
+    for (int32_t n = 1; n <= lastNumber; ++n)
+        numbers.push_back(n);
+    for (const PortEntry &e : ports.entries())
+        if (e.typed && e.number > lastNumber)
+            numbers.push_back(e.number);
+    return numbers;
+}
+
+bool offersPort(const PortTable &ports, int32_t lastNumber, int32_t number)
+{
+    if (number >= 1 && number <= lastNumber)
+        return true;
+    const QString path = ports.pathFor(number);
+    const PortEntry *e = path.isEmpty() ? nullptr : ports.find(path);
+    return e && e->typed;
 }
 
 QString serialPortText(int32_t number) { return QStringLiteral("Serial Port ") + QString::number(number); }

@@ -16,7 +16,7 @@ QStringList GpsTool::ListSerialPorts()
 {
     closePort();
     QStringList entries;
-    for (const PortEntry &e : openablePorts(m_comms.ports, m_port, kLastPort))
+    for (const PortEntry &e : offeredPorts(m_comms.ports, m_port, kLastPort))
         entries << serialPortText(e.number);
     if (entries.isEmpty())
         m_prompts.message(QStringLiteral("Cannot open any serial ports!"));
@@ -28,11 +28,7 @@ void GpsTool::selectPort(const QString &chosenEntry)
     m_comms.SelectedPort = int32_t(kv::Fix(kv::TextToSingle(chosenEntry)));
 }
 
-void GpsTool::closePort()
-{
-    if (m_port.isOpen())
-        m_port.close();
-}
+void GpsTool::closePort() { m_comms.ClosePort(); }
 
 void GpsTool::SetAllOutputs_Click(int32_t index, const QString &chosenEntry)
 {
@@ -48,15 +44,14 @@ std::optional<int32_t> GpsTool::SetNmeaOuputBtn_Click(int32_t index, const QStri
     if (index != 0 && index != 1 && index != 3 && index != 4)
         return std::nullopt;
     selectPort(chosenEntry);
-    if (!m_comms.ConnectAtBaud(115200))
-        return std::nullopt;
     // "KW60 external port" connects and goes no further: which NMEA set-up
     // it should run is not settled.
-    if (index == 4)
-        return std::nullopt;
-    if (!m_comms.ClearAllMessages(kNmeaTarget))
-        return std::nullopt;
-    if (!m_outputs.ConfigureNmeaOutput(kNmeaTarget))
-        return std::nullopt;
-    return kNmeaTarget;
+    const bool ready = m_comms.ConnectAtBaud(115200) && index != 4 && m_comms.ClearAllMessages(kNmeaTarget) &&
+                       m_outputs.ConfigureNmeaOutput(kNmeaTarget);
+    if (ready)
+        return kNmeaTarget;
+    // Only the NMEA window reads the port; left open without it, the
+    // receiver's output would pile up unread for as long as the tool runs.
+    closePort();
+    return std::nullopt;
 }

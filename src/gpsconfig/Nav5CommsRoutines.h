@@ -97,6 +97,8 @@ public:
     // ConnectAtBaud(115200), a 1000 ms navigation period, every message off
     // on every port; false at the first step that fails.
     bool ResetToKnownState();
+    // Drains what was written and closes the port, when it is open.
+    void ClosePort() { closeHostPort(); }
 
 private:
     bool setCommand(const QString &status, uint8_t messageClass, uint8_t messageId, const QByteArray &payload);

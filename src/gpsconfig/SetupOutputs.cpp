@@ -115,6 +115,7 @@ void SetupOutputs::Configure(Nav5Device device)
 {
     const DeviceProfile &profile = deviceProfile(device);
     const std::optional<ProfileStep> failed = runProfileSteps(m_comms, profile.steps);
+    m_comms.ClosePort();
     m_prompts.message(failed ? profileFailureText(failed->operation) : profile.successText);
 }
 
@@ -122,6 +123,7 @@ bool SetupOutputs::ConfigureNmeaOutput(int32_t targetPort)
 {
     if (!runProfileSteps(m_comms, nmeaOutputSteps(targetPort)))
         return true;
+    m_comms.ClosePort();
     m_prompts.message(profileFailureText(ProfileOperation::SetNavParameters));
     return false;
 }

@@ -63,7 +63,8 @@ public:
 
     // Each ends with exactly one message box: the success text, or the text
     // of the class of step that failed. The port is opened by the reset
-    // step; the caller closes it afterwards.
+    // step and closed before the message box: the receiver goes on sending
+    // while the box waits for OK, and nothing would read what it sends.
     void ConfigureForTK40() { Configure(Nav5Device::TK40); }
     void ConfigureForKM60() { Configure(Nav5Device::KM60); }
     void ConfigureForTK7() { Configure(Nav5Device::TK7); }
@@ -74,7 +75,7 @@ public:
     // message reset: navigation period 200 ms, time pulse, navigation
     // parameters, RMC on the target port. True when every step succeeded
     // (the caller then opens the NMEA window on the still open port); on
-    // failure the parameter text is shown.
+    // failure the port is closed and the parameter text shown.
     bool ConfigureNmeaOutput(int32_t targetPort);
 
 private:

@@ -25,9 +25,10 @@ QByteArray makeUbxFrame(uint8_t messageClass, uint8_t messageId, const QByteArra
 // A frame shorter than 4 bytes is left alone.
 void AddUbxChecksum(QByteArray &frame);
 
-// True when the whole frame at `at` in bytes (8 + its length) has arrived and
-// its checksum holds.
+// True when the whole frame at `at` in bytes (8 + its length) has arrived;
+// the checksum is not looked at.
 bool ubxFrameComplete(const QByteArray &bytes, qsizetype at);
+// True when the whole frame at `at` has arrived and its checksum holds.
 bool ubxChecksumHolds(const QByteArray &bytes, qsizetype at);
 
 // The conversation's waits over the one serial port. Times are on the clock

@@ -46,14 +46,75 @@ std::optional<QByteArray> recordTextBytes(const QByteArray &rec)
     return r.bytes(n);
 }
 
-bool isMarker(const QByteArray &file, int32_t record)
+bool isMarkerRecord(const QByteArray &rec)
 {
     static const QByteArray marker = kGraphStartMarker.toLatin1();
-    const std::optional<QByteArray> text = recordTextBytes(recordAt(file, record));
+    const std::optional<QByteArray> text = recordTextBytes(rec);
     return text && *text == marker;
 }
 
+bool isMarker(const QByteArray &file, int32_t record) { return isMarkerRecord(recordAt(file, record)); }
+
 QByteArray stored(const QString &text) { return cp1252::encode(text); }
+
+// The value a record holds; a text's length is cut to the record.
+std::optional<TaggedValue> recordValue(const QByteArray &rec)
+{
+    if (const std::optional<QByteArray> text = recordTextBytes(rec))
+        return TaggedValue::fromText(cp1252::decode(*text));
+    BinaryReader r(rec);
+    return runfile::LoadValFile(r);
+}
+
+// The file's bytes in memory as the scan reads them.
+class BytesRecords {
+public:
+    explicit BytesRecords(const QByteArray &file) : m_file(file) {}
+    int32_t recordCount() const { return graphDefRecordCount(m_file); }
+    QByteArray record(int32_t index) const { return recordAt(m_file, index); }
+
+private:
+    const QByteArray &m_file;
+};
+
+// The marker scan over records from either source; it stops at the graph
+// of the wanted name, or once maxGraphs graphs are found.
+template <class Records>
+GraphScan scanRecords(Records &records, const std::optional<QByteArray> &wanted, size_t maxGraphs)
+{
+    GraphScan scan;
+    const int32_t count = records.recordCount();
+    int32_t next = 0;
+    int32_t counter = 0;
+    while (next < count && counter < kMarkerScanLimit && scan.graphs.size() < maxGraphs) {
+        bool found = false;
+        while (!found && next < count && counter < kMarkerScanLimit) {
+            found = isMarkerRecord(records.record(next));
+            ++next;
+            ++counter;
+        }
+        if (!found) {
+            scan.ranOut = true;
+            break;
+        }
+        StoredGraph g;
+        g.markerRecord = next - 1;
+        g.type = recordValue(records.record(next));
+        const QByteArray nameRec = records.record(next + 1);
+        if (const std::optional<QByteArray> text = recordTextBytes(nameRec)) {
+            g.name = *text;
+        } else if (const std::optional<TaggedValue> v = recordValue(nameRec)) {
+            skipErrors([&] { g.name = stored(v->toText()); });
+        }
+        next += 2;
+        scan.graphs.push_back(std::move(g));
+        if (wanted && scan.graphs.back().name == *wanted) {
+            scan.found = true;
+            break;
+        }
+    }
+    return scan;
+}
 
 // The definitions file as read now. A file that exists but cannot be read is
 // never written over: it may hold every graph the user kept.
@@ -248,11 +309,7 @@ int32_t graphDefRecordCount(const QByteArray &file)
 
 std::optional<TaggedValue> graphDefValue(const QByteArray &file, int32_t record)
 {
-    const QByteArray rec = recordAt(file, record);
-    if (const std::optional<QByteArray> text = recordTextBytes(rec))
-        return TaggedValue::fromText(cp1252::decode(*text));
-    BinaryReader r(rec);
-    return runfile::LoadValFile(r);
+    return recordValue(recordAt(file, record));
 }
 
 QByteArray graphDefRecord(const TaggedValue &value)
@@ -277,38 +334,35 @@ int16_t StoredGraph::kind() const
 
 GraphScan scanGraphDefs(const QByteArray &file, const std::optional<QByteArray> &wanted)
 {
-    GraphScan scan;
-    const int32_t records = graphDefRecordCount(file);
-    int32_t next = 0;
-    int32_t counter = 0;
-    while (next < records && counter < kMarkerScanLimit) {
-        bool marker = false;
-        while (!marker && next < records && counter < kMarkerScanLimit) {
-            marker = isMarker(file, next);
-            ++next;
-            ++counter;
-        }
-        if (!marker) {
-            scan.ranOut = true;
-            break;
-        }
-        StoredGraph g;
-        g.markerRecord = next - 1;
-        g.type = graphDefValue(file, next);
-        const QByteArray nameRec = recordAt(file, next + 1);
-        if (const std::optional<QByteArray> text = recordTextBytes(nameRec)) {
-            g.name = *text;
-        } else if (const std::optional<TaggedValue> v = graphDefValue(file, next + 1)) {
-            skipErrors([&] { g.name = stored(v->toText()); });
-        }
-        next += 2;
-        scan.graphs.push_back(std::move(g));
-        if (wanted && scan.graphs.back().name == *wanted) {
-            scan.found = true;
-            break;
-        }
+    BytesRecords records(file);
+    return scanRecords(records, wanted, SIZE_MAX);
+}
+
+GraphDefFile::GraphDefFile(const QString &path) : m_file(path)
+{
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return;
+    const qint64 records = (m_file.size() + kGraphDefRecordBytes - 1) / kGraphDefRecordBytes;
+    m_records = static_cast<int32_t>(std::min<qint64>(records, INT32_MAX));
+}
+
+QByteArray GraphDefFile::record(int32_t index)
+{
+    QByteArray rec(kGraphDefRecordBytes, '\0');
+    if (index < 0 || index >= m_records)
+        return rec;
+    ++m_recordsRead;
+    if (m_file.seek(qint64(index) * kGraphDefRecordBytes)) {
+        const qint64 n = m_file.read(rec.data(), kGraphDefRecordBytes);
+        if (n < kGraphDefRecordBytes) // a read that fails, or the file's end, reads as zeros
+            std::memset(rec.data() + std::max<qint64>(n, 0), 0, size_t(kGraphDefRecordBytes - std::max<qint64>(n, 0)));
     }
-    return scan;
+    return rec;
+}
+
+GraphScan scanGraphDefs(GraphDefFile &file, int32_t maxGraphs)
+{
+    return scanRecords(file, std::nullopt, size_t(std::max(maxGraphs, 0)));
 }
 
 int32_t graphEndRecord(const QByteArray &file, int32_t markerRecord)
@@ -421,12 +475,15 @@ void RefreshUserGraphMenus(AppContext &ctx, MenuControls &menus)
     trapErrors(ctx, "RefreshUserGraphMenus", [&] {
         ctx.DebugLog(QStringLiteral("Refresh user graph menu"));
         ctx.DebugLog(QStringLiteral("remove all graphs"));
-        // Elements 1 to 25, and any a larger file from elsewhere listed.
+        // Elements 1 to 25, and any more that may have been made.
         for (int k = 1;; ++k)
             if (!menus.removeElement(kMenu, k) && k >= kMaxUserGraphs)
                 break;
         ctx.DebugLog(QStringLiteral("open the graph definition file"));
-        const GraphScan scan = scanGraphDefs(readDefs(ctx).bytes);
+        // The menu lists the first graphs only, and reads no further than
+        // they reach, whatever the size of the file.
+        GraphDefFile file(ctx.paths.GraphDefsPath);
+        const GraphScan scan = scanGraphDefs(file, kMaxUserGraphs);
         ctx.DebugLog(QStringLiteral("start search of graph def file"));
         int k = 0;
         for (const StoredGraph &g : scan.graphs) {

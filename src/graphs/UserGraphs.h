@@ -3,6 +3,7 @@
 #include "runfiles/TaggedValue.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -78,6 +79,29 @@ struct GraphScan {
 // marker the next two records are the kind and the name, uncounted. With a
 // name (as stored) the scan stops at the first graph of that name.
 GraphScan scanGraphDefs(const QByteArray &file, const std::optional<QByteArray> &wanted = std::nullopt);
+
+// The definitions file read a record at a time as a scan reaches it, so a
+// scan that stops early costs no more than what it found, whatever the
+// size of the file. A file that cannot be opened has no records; a record
+// that cannot be read reads as zeros.
+class GraphDefFile {
+public:
+    explicit GraphDefFile(const QString &path);
+    int32_t recordCount() const { return m_records; }
+    // Record `index` (from 0), zero-filled past the end of the file.
+    QByteArray record(int32_t index);
+    // The records read from the file so far.
+    int32_t recordsRead() const { return m_recordsRead; }
+
+private:
+    QFile m_file;
+    int32_t m_records = 0;
+    int32_t m_recordsRead = 0;
+};
+
+// The marker scan over the file itself, as the one over bytes, stopping
+// once maxGraphs graphs are found.
+GraphScan scanGraphDefs(GraphDefFile &file, int32_t maxGraphs);
 
 // One past the last record of the graph whose marker is at that record: the
 // next marker, or the end of the file (past it when the file ends inside the

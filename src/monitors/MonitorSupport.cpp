@@ -78,11 +78,11 @@ void PortPicker::load(SerialTransport &trial)
 {
     m_entries.clear();
     if (!m_rules.tryPorts) {
-        for (int32_t n = 1; n <= m_rules.lastPort; ++n)
+        for (int32_t n : fixedPortNumbers(m_ports, m_rules.lastPort))
             m_entries << serialPortText(n);
         return;
     }
-    for (const PortEntry &e : openablePorts(m_ports, trial, m_rules.lastPort))
+    for (const PortEntry &e : offeredPorts(m_ports, trial, m_rules.lastPort))
         m_entries << serialPortText(e.number);
     if (m_entries.isEmpty())
         m_prompts.message(QStringLiteral("Cannot find any accessible serial ports!"));
@@ -93,7 +93,7 @@ std::optional<int32_t> PortPicker::connect(const QString &chosen)
     // The whole number after the fixed text: entries 10 to 16 give 10 to 16.
     const double n = kv::TextToNumber(chosen);
     const int32_t number = n >= 1 && n <= 1e9 ? int32_t(n) : 0;
-    if (m_rules.checkRange && (n <= 0 || n > m_rules.lastPort)) {
+    if (m_rules.checkRange && (n <= 0 || !offersPort(m_ports, m_rules.lastPort, number))) {
         m_prompts.message(QStringLiteral("Com port selection out of range"));
         return std::nullopt;
     }

@@ -44,11 +44,12 @@ enum class DisplayTick { Nothing, Show, Watchdog };
 // streaming: Watchdog, once; the ticks after it do nothing.
 DisplayTick displayTimerTick(int16_t &ReceiveCount, bool &DisplayBusy, bool &watchdogFired);
 
-// How a program's picker fills its list and takes the choice.
+// How a program's picker fills its list and takes the choice. The paths
+// given with "--port" are listed whatever their numbers.
 struct PickerRules {
-    int32_t lastPort = 16;  // the highest port number offered
+    int32_t lastPort = 16;  // the highest port number offered of the listed ports
     bool tryPorts = true;   // list only ports that open now; false: every number 1..lastPort
-    bool checkRange = true; // "Connect" refuses a number outside 1..lastPort
+    bool checkRange = true; // "Connect" refuses a number the list does not offer
 };
 
 // The port picker CommSetup ("Open Communication Port") of a small program,
@@ -59,7 +60,8 @@ public:
     PortPicker(Prompts &prompts, PortTable ports, PickerRules rules = {});
 
     // The load: the list of ports tried one by one on the trial port (never
-    // written to). Tells the user when no port can be opened.
+    // written to), then the typed paths. Tells the user when the list is
+    // empty.
     void load(SerialTransport &trial);
     QStringList entries() const { return m_entries; }
     // The entry chosen after the load, -1 when the list is empty.

@@ -14,6 +14,7 @@ namespace {
 // The program's own pi for the angle readouts.
 constexpr double kPi = 3.141592654;
 const QString kMonitorEnded = QStringLiteral("Monitor mode has been terminated by the TK40, exiting program");
+const QString kLogLocked = QStringLiteral("File has been locked by another program");
 
 QString numberText(float v) { return kv::configNumber(v); }
 
@@ -22,7 +23,7 @@ QString numberText(float v) { return kv::configNumber(v); }
 Tk40Monitor::Tk40Monitor(SerialTransport &port, const Services &services, const QString &helpFile,
                          const QLocale &locale)
     : m_port(port), m_services(services), m_helpFile(helpFile), m_locale(locale), m_link(port, services),
-      m_adapter(port)
+      m_adapter(port), m_log(*services.clock)
 {
     m_locale.setNumberOptions(m_locale.numberOptions() | QLocale::OmitGroupSeparator);
     m_adapter.OnComm = [this](CommEvent event, const QByteArray &block) { MSComm1_OnComm(event, block); };
@@ -84,6 +85,9 @@ void Tk40Monitor::UpdateDisplayTimer_Timer()
     case DisplayTick::Nothing:
         break;
     }
+    // Rows reach the disk within a second also when the stream stops.
+    if (LoggingOn && !m_log.syncIfDue())
+        logWriteFailed();
 }
 
 QString Tk40Monitor::shown(double v, int decimals) const { return m_locale.toString(v, 'f', decimals); }
@@ -116,9 +120,20 @@ void Tk40Monitor::UpdateDisplay(const QByteArray &block)
         if (m_view->dashShown())
             m_view->updateDash(rpm, kph);
     }
-    if (LoggingOn)
-        m_log.writeLine(logRow(g.lateral, g.longitudinal, an.channel1, an.channel2, r.DigitalOption, rpm, kph,
-                               m_gpsForLog));
+    if (LoggingOn && !m_log.writeLine(logRow(g.lateral, g.longitudinal, an.channel1, an.channel2, r.DigitalOption,
+                                             rpm, kph, m_gpsForLog)))
+        logWriteFailed();
+}
+
+void Tk40Monitor::logWriteFailed()
+{
+    // The rows written so far stay in the file; logging goes off until the
+    // user switches it on again.
+    LoggingOn = false;
+    m_log.close();
+    if (m_view)
+        m_view->setLogChecked(false);
+    m_services.prompts->message(kLogLocked);
 }
 
 QString Tk40Monitor::logRow(float lateral, float longitudinal, float analogue1, float analogue2, bool digital,
@@ -172,11 +187,11 @@ void Tk40Monitor::SaveLogFileCheck_Click()
     } else if (LoggingOn) {
         LoggingOn = false;
         if (!m_log.close())
-            m_services.prompts->message(QStringLiteral("File has been locked by another program"));
+            m_services.prompts->message(kLogLocked);
     } else if (!m_log.open(LogFilePath)) {
         if (m_view)
             m_view->setLogChecked(false);
-        m_services.prompts->message(QStringLiteral("File has been locked by another program"));
+        m_services.prompts->message(kLogLocked);
     } else {
         LoggingOn = true;
     }
@@ -207,7 +222,7 @@ void Tk40Monitor::Form_Unload()
     if (LoggingOn) {
         LoggingOn = false;
         if (!m_log.close())
-            m_services.prompts->message(QStringLiteral("File has been locked by another program"));
+            m_services.prompts->message(kLogLocked);
     }
 }
 

@@ -78,7 +78,9 @@ public:
     void MSComm1_OnComm(CommEvent event, const QByteArray &block);
     // One tick of UpdateDisplayTimer.
     void UpdateDisplayTimer_Timer();
-    // The readouts, dashboard and log row of one 16-byte frame.
+    // The readouts, dashboard and log row of one 16-byte frame. A log row
+    // that cannot be written switches logging off, with the notice that the
+    // file is locked; the rows before it stay in the file.
     void UpdateDisplay(const QByteArray &frame);
 
     void SetupRpmMnu_Click();
@@ -110,7 +112,12 @@ public:
     static QString logRow(float lateral, float longitudinal, float analogue1, float analogue2, bool digital,
                           float rpm, float kph, const QStringList &gpsTexts);
 
+    // The CSV log, for its state.
+    const MonitorLog &logFile() const { return m_log; }
+
 private:
+    // A log row or sync that failed: logging off, with the notice.
+    void logWriteFailed();
     float askSetting(const QString &prompt, const QString &title, float current);
     void showHelp(HelpPage page);
     QString shown(double v, int decimals) const;

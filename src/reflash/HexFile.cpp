@@ -48,7 +48,35 @@ QString readRecord(const QByteArray &line, HexRecord &r)
     if (r.type > 5)
         return QStringLiteral("an unknown record type");
     r.data = bytes.mid(4, r.byteCount);
+    // A record of the wrong size would be read with a made-up address (or
+    // none), and every data record after it would land elsewhere.
+    if ((r.type == 2 || r.type == 4) && r.byteCount != 2)
+        return QStringLiteral("an extended address record without 2 data bytes");
+    if ((r.type == 3 || r.type == 5) && r.byteCount != 4)
+        return QStringLiteral("a start address record without 4 data bytes");
+    if (r.type == 1 && r.byteCount != 0)
+        return QStringLiteral("an end-of-file record that carries data");
     return QString();
+}
+
+// The file's lines without their ends: CR LF, a lone LF and a lone CR each
+// end a line. The end of the last line does not start another.
+QList<QByteArray> splitLines(const QByteArray &text)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
 }
 
 } // namespace
@@ -62,9 +90,7 @@ HexFile parseHexText(const QByteArray &text)
 {
     HexFile f;
     f.readable = true;
-    QList<QByteArray> lines = text.split('\n');
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast(); // the end of the last line, not a line of its own
+    const QList<QByteArray> lines = splitLines(text);
     const auto damaged = [&f](int32_t line, const QString &why) {
         if (f.damagedLine == 0) {
             f.damagedLine = line;
@@ -74,9 +100,7 @@ HexFile parseHexText(const QByteArray &text)
     uint32_t base = 0;
     int32_t endRecords = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        if (line.endsWith('\r'))
-            line.chop(1);
+        const QByteArray &line = lines[i];
         if (!line.startsWith(':'))
             continue;
         const int32_t number = int32_t(i + 1);
@@ -94,11 +118,15 @@ HexFile parseHexText(const QByteArray &text)
             ++endRecords;
         // Extended segment (02) and extended linear (04) addresses apply to
         // the data records after them.
-        if (r.type == 2 && r.byteCount == 2)
+        if (r.type == 2)
             base = uint32_t(uint8_t(r.data[0]) << 8 | uint8_t(r.data[1])) << 4;
-        else if (r.type == 4 && r.byteCount == 2)
+        else if (r.type == 4)
             base = uint32_t(uint8_t(r.data[0]) << 8 | uint8_t(r.data[1])) << 16;
         r.address = base + r.offset;
+        if (r.type == 0 && uint64_t(r.address) + uint64_t(r.byteCount) > (uint64_t(1) << 32)) {
+            damaged(number, QStringLiteral("a data record that runs past the 32-bit address space"));
+            continue;
+        }
         f.records.push_back(std::move(r));
     }
     const int32_t pastEnd = int32_t(lines.size() + 1);

@@ -33,8 +33,11 @@ struct HexFile {
 
 // Reads and checks the file at path. A sound file has at least one record
 // line; each holds hex digits only, a byte count that matches its length, a
-// correct checksum and a type 00 to 05; exactly one end-of-file record stands,
-// as the last record line. Line ends may be CR LF or LF. A file holding no
+// correct checksum and a type 00 to 05, and the data its type calls for: 2
+// bytes in an extended address record (02, 04), 4 in a start address record
+// (03, 05), none in the end-of-file record; no data record runs past the
+// 32-bit address space; exactly one end-of-file record stands, as the last
+// record line. Line ends may be CR LF, LF or a lone CR. A file holding no
 // record line is damaged at line 1 (or the line after its last line).
 HexFile readHexFile(const QString &path);
 // The same over bytes already read.

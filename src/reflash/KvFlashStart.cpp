@@ -163,7 +163,7 @@ bool KvFlashSession::run(KvFlashWindows &windows)
 
     if (leadingNumber(m_line.PortSetting) < 0) {
         QStringList entries;
-        for (const PortEntry &e : openablePorts(m_ports, m_trial, 8))
+        for (const PortEntry &e : offeredPorts(m_ports, m_trial, 8))
             entries << serialPortText(e.number);
         if (entries.isEmpty()) {
             m_services.prompts->message(QStringLiteral("Cannot open any serial ports!"));

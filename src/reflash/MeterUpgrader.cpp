@@ -23,10 +23,10 @@ MeterUpgrader::MeterUpgrader(const Services &services, PortTable ports, SerialTr
 {
 }
 
-QStringList MeterUpgrader::portEntries()
+QStringList MeterUpgrader::portEntries(const PortTable &ports)
 {
     QStringList entries;
-    for (int32_t n = 1; n <= 4; ++n)
+    for (int32_t n : fixedPortNumbers(ports, kListedPorts))
         entries << serialPortText(n);
     return entries;
 }
@@ -56,10 +56,12 @@ bool MeterUpgrader::WaitForBytes(int n)
 
 bool MeterUpgrader::OpenMeterPort(const QString &listText)
 {
-    // The digit behind "Serial Port ", the 13th character.
-    const QChar digit = listText.size() >= 13 ? listText.at(12) : QChar();
-    const int number = digit.isDigit() ? digit.digitValue() : 0;
-    if (number < 1 || number > 4) {
+    // The digits behind "Serial Port ", from the 13th character on: one for
+    // the fixed entries, more for a "--port" path numbered from 10 on.
+    int number = 0;
+    for (qsizetype i = 12; i < listText.size() && listText.at(i).isDigit() && number < 100000; ++i)
+        number = number * 10 + listText.at(i).digitValue();
+    if (!offersPort(m_ports, kListedPorts, number)) {
         m_services.prompts->message(QStringLiteral("Invalid Communication Port Selection"));
         return false;
     }

@@ -28,18 +28,23 @@ public:
     static constexpr int kAnswerTimeoutMs = 3000;
     static constexpr double kPauseSeconds = 0.001; // ShortPause, unscaled
 
-    // ports: the port table whose entries 1 to 4 the list names; folder: where
-    // "KM60code.hex" is looked for (the current folder).
+    // The list's fixed entries: ports 1 to this number.
+    static constexpr int32_t kListedPorts = 4;
+
+    // ports: the port table whose entries 1 to 4 and "--port" paths the list
+    // names; folder: where "KM60code.hex" is looked for (the current folder).
     MeterUpgrader(const Services &services, PortTable ports, SerialTransport &port, PauseTimer &pause,
                   KmUpgraderView &view, QString folder);
 
-    // "Serial Port 1" to "Serial Port 4": fixed, never probed.
-    static QStringList portEntries();
+    // "Serial Port 1" to "Serial Port 4", then one for each "--port" path
+    // numbered beyond them: fixed, never probed.
+    static QStringList portEntries(const PortTable &ports);
 
     // The reflash over the port the list's text names. Refused while one runs.
     void ReFlashFirmware_Click(const QString &listText);
     // An upload is under way: the window refuses to close.
     bool running() const { return m_running; }
+    const PortTable &ports() const { return m_ports; }
 
     bool OpenMeterPort(const QString &listText);
     // Lets events run until n bytes are buffered or 3 s have passed; on the

@@ -52,7 +52,8 @@ IndexRange speedsBetween(float lo, float hi, int32_t top)
 
 struct Measured {
     kv::TableGrid *grid;
-    const float *m;
+    const float *m;          // null with no channel to measure: every pair stays "na"
+    bool noChannel = false;
     std::vector<float> best; // size x size, row-major: [end][start]
 };
 
@@ -68,7 +69,7 @@ void fillGrids(const AppContext &ctx, std::vector<Measured> &out, int32_t first,
     };
     bool allReadable = readable(speedColumn) && readable(accelColumn);
     for (Measured &g : out)
-        allReadable = allReadable && g.m != nullptr;
+        allReadable = allReadable && (g.m != nullptr || g.noChannel);
     if (!allReadable)
         throw KvError(KvError::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     const float *v = data.column(speedColumn);
@@ -114,6 +115,8 @@ void fillGrids(const AppContext &ctx, std::vector<Measured> &out, int32_t first,
             return;
         const size_t cell = size_t(row) * size_t(size) + size_t(col);
         for (Measured &g : out) {
+            if (g.noChannel)
+                continue;
             const float d = g.m[end] - g.m[start];
             // Of equal values the earliest start's stands (it is met last).
             if (d <= g.best[cell])
@@ -210,16 +213,17 @@ int32_t perfGridSize(float vmax)
 void GenPerfGrid(const AppContext &ctx, kv::TableGrid &grid, int32_t measuredColumn, int32_t first, int32_t last,
                  const PerfGridSettings &settings)
 {
-    std::vector<Measured> out{{&grid, measuredData(ctx, measuredColumn, first, last), {}}};
+    std::vector<Measured> out{{&grid, measuredData(ctx, measuredColumn, first, last), false, {}}};
     fillGrids(ctx, out, first, last, settings);
 }
 
 void GenPerfGrids(const AppContext &ctx, kv::TableGrid &timeGrid, kv::TableGrid &distanceGrid,
                   int32_t distanceColumn, int32_t first, int32_t last, const PerfGridSettings &settings)
 {
+    const bool noDistance = distanceColumn == kNoDistanceChannel;
     std::vector<Measured> out{
-        {&timeGrid, measuredData(ctx, ctx.vars.column(ch::Time), first, last), {}},
-        {&distanceGrid, measuredData(ctx, distanceColumn, first, last), {}},
+        {&timeGrid, measuredData(ctx, ctx.vars.column(ch::Time), first, last), false, {}},
+        {&distanceGrid, noDistance ? nullptr : measuredData(ctx, distanceColumn, first, last), noDistance, {}},
     };
     fillGrids(ctx, out, first, last, settings);
 }

@@ -57,7 +57,12 @@ void GenPerfGrid(const AppContext &ctx, kv::TableGrid &grid, int32_t measuredCol
                  const PerfGridSettings &settings);
 // Both grids from one pass over the window: the time grid measures channel
 // 1 "Time [s]", the distance grid the column given. Each keeps its own
-// minimum, so the fastest and the shortest passage may differ.
+// minimum, so the fastest and the shortest passage may differ. With
+// kNoDistanceChannel (no distance channel active) the distance grid gets
+// its headers and diagonal and "na" in every pair: the shared column of
+// inactive channels holds no distance, and its differences would read as
+// measured values.
+constexpr int32_t kNoDistanceChannel = -1;
 void GenPerfGrids(const AppContext &ctx, kv::TableGrid &timeGrid, kv::TableGrid &distanceGrid,
                   int32_t distanceColumn, int32_t first, int32_t last, const PerfGridSettings &settings);
 

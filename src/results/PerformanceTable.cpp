@@ -232,7 +232,9 @@ void PerformanceTable::calculate()
     }
     ShowPleaseWait(m_ctx, QStringLiteral("Calculating Performance tables"));
     trapErrors(m_ctx, "SSTab_Click", [&] {
-        const int32_t distance = m_ctx.vars.column(FeetOption.Value ? ch::DistanceFt : ch::DistanceM);
+        const int distanceChannel = FeetOption.Value ? ch::DistanceFt : ch::DistanceM;
+        const int32_t distance =
+            m_ctx.vars.active(distanceChannel) ? m_ctx.vars.column(distanceChannel) : kNoDistanceChannel;
         GenPerfGrids(m_ctx, AccelGrid, DistanceGrid, distance, int32_t(first), int32_t(last), gridSettings());
         UserSummary = GenerateSummaryText(m_ctx, AccelGrid, DistanceGrid);
     });

@@ -15,7 +15,8 @@ namespace {
 
 // The number at the start of a field: blanks skipped, then an optional
 // sign, digits and a fraction; whatever follows is ignored. 0 when there is
-// no digit.
+// no digit. Digits beyond a double's range read as infinity (past every
+// grid), not as 0.
 double leadingNumber(const QString &field)
 {
     qsizetype i = 0;
@@ -25,10 +26,11 @@ double leadingNumber(const QString &field)
     QString number;
     if (i < n && (field[i] == QLatin1Char('-') || field[i] == QLatin1Char('+')))
         number += field[i++];
-    bool point = false;
+    bool point = false, digit = false;
     for (; i < n; ++i) {
         const QChar c = field[i];
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digit = true;
             number += c;
         } else if (c == QLatin1Char('.') && !point) {
             point = true;
@@ -37,9 +39,10 @@ double leadingNumber(const QString &field)
             break;
         }
     }
-    bool ok = false;
-    const double v = number.toDouble(&ok);
-    return ok ? v : 0;
+    // With a digit the text is a number; the conversion fails only past a
+    // double's range, where it still gives the infinity (or the zero) that
+    // the number stands for.
+    return digit ? number.toDouble() : 0;
 }
 
 QString cellOf(const QString &content, const kv::TableGrid &timeGrid, const kv::TableGrid &distanceGrid)

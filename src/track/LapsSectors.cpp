@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/ConfigFiles.h"
 #include "core/ErrorTrap.h"
+#include "core/Notices.h"
 #include "core/Refresh.h"
 #include "track/SectorsAndLaps.h"
 
@@ -46,6 +47,17 @@ int32_t slotNamed(const AppContext &ctx, const QString &name, int32_t found = 0)
         if (markerName(ctx, slot) == name)
             found = slot;
     return found;
+}
+
+// The "now" buttons lay their markers across the run's track path. Without
+// positions there is none, and a marker there would never be crossed: the
+// user is told and nothing changes.
+bool toldNoTrackPath(AppContext &ctx)
+{
+    if (ctx.vars.active(ch::PositionX) && ctx.vars.active(ch::PositionY))
+        return false;
+    NormOkOnly(ctx, noTrackMapText());
+    return true;
 }
 
 } // namespace
@@ -170,7 +182,7 @@ void LapsSectors::AutoAddLapMarkerCmd_Click()
 {
     trapErrors(m_ctx, "AutoAddLapMarkerCmd_Click", [&] {
         const int32_t run = chosenRun();
-        if (run < 1)
+        if (run < 1 || toldNoTrackPath(m_ctx))
             return;
         const float length = clamped(float(kv::Int(typed(MarkerLengthTxt))), kShortestMarker, kLongestMarker);
         MarkerLengthTxt = boxText(length);
@@ -187,7 +199,7 @@ void LapsSectors::AutoAddSectorsCmd_Click()
 {
     trapErrors(m_ctx, "AutoAddSectorsCmd_Click", [&] {
         const int32_t run = chosenRun();
-        if (run < 1)
+        if (run < 1 || toldNoTrackPath(m_ctx))
             return;
         const float sectors = clamped(float(kv::Int(typed(NumOfAutoSectorsTxt))), kLeastSectors, kMostSectors);
         const float length = clamped(float(kv::Int(typed(MarkerLengthTxt))), kShortestMarker, kLongestMarker);

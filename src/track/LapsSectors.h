@@ -121,7 +121,9 @@ public:
     // "Automatically add a new lap marker now" and "Automatically add
     // sectors now": the boxes cut to whole numbers within their ranges, the
     // markers placed on the run in the run box, the data refreshed, and the
-    // lap marker list refilled. Nothing happens while no run is loaded.
+    // lap marker list refilled. Nothing happens while no run is loaded;
+    // without Position X and Y (no track path to lay a marker across) the
+    // user is told that the run has no track map, and nothing changes.
     void AutoAddLapMarkerCmd_Click();
     void AutoAddSectorsCmd_Click();
     // Empties the grid; the definitions follow only on Ok.

@@ -28,6 +28,12 @@ QString fullMarkerSetText()
     return QStringLiteral("The maximum number of track markers has been reached, no more can be added");
 }
 
+QString noTrackMapText()
+{
+    return QStringLiteral("Track maps have not been calculated for this run, please check that the positional "
+                          "variables are selected in the variable list");
+}
+
 int32_t CheckForLapMarker(AppContext &ctx)
 {
     int32_t lap = -1;

@@ -54,5 +54,7 @@ void AutoAddSectorMarkers(AppContext &ctx, int32_t r, int32_t boundaries, float 
 
 // The notice of a full marker set.
 QString fullMarkerSetText();
+// The notice of runs without a track map (Position X and Y not selected).
+QString noTrackMapText();
 
 } // namespace track

@@ -11,6 +11,7 @@
 #include "core/SlotColours.h"
 #include "runfiles/FileOpSupport.h"
 #include "runfiles/ViewBlocks.h"
+#include "track/SectorsAndLaps.h"
 #include "trackview/MapDrawing.h"
 
 #include <algorithm>
@@ -54,8 +55,7 @@ void TrackMap::Form_Load()
     trapErrors(m_ctx, "Form_Load", [&] {
         m_ctx.DebugLog(QStringLiteral("trackmap loaded"));
         if (!m_ctx.vars.active(ch::PositionX) || !m_ctx.vars.active(ch::PositionY)) {
-            NormOkOnly(m_ctx, QStringLiteral("Track maps have not been calculated for this run, please check that the "
-                                             "positional variables are selected in the variable list"));
+            NormOkOnly(m_ctx, track::noTrackMapText());
             m_ctx.DebugLog(QStringLiteral("no track map data"));
         }
         // The largest acceleration of all rows, signs kept, scales the g-force vectors.

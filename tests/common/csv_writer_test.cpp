@@ -244,10 +244,15 @@ TEST(CsvWriter, PrintFormPutsABlankEitherSideOfTheNumber)
 
 namespace {
 
-// Takes `room` bytes, then refuses every write (a disk that fills).
+// Takes `room` bytes, then refuses every write (a disk that fills). A
+// write that does not fit is refused whole, or with `partly` as a disk does
+// it: what fits is taken and counted, and only the next write fails.
 class FillingDevice : public QIODevice {
 public:
-    explicit FillingDevice(int64_t room) : m_room(room) { open(WriteOnly | Unbuffered); }
+    explicit FillingDevice(int64_t room, bool partly = false) : m_room(room), m_partly(partly)
+    {
+        open(WriteOnly | Unbuffered);
+    }
     QByteArray taken;
 
 protected:
@@ -255,8 +260,12 @@ protected:
     qint64 writeData(const char *data, qint64 n) override
     {
         if (taken.size() + n > m_room) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
+            if (m_partly && taken.size() < m_room)
+                n = m_room - taken.size();
+            else {
+                setErrorString(QStringLiteral("No space left on device"));
+                return -1;
+            }
         }
         taken.append(data, n);
         return n;
@@ -264,6 +273,7 @@ protected:
 
 private:
     int64_t m_room;
+    bool m_partly;
 };
 
 // Row i: its number and a value of its own, about 40 bytes.
@@ -336,6 +346,19 @@ TEST(CsvWriterRows, FailureStopsTheRows)
                                    rowsOf(out, first, end);
                                }),
                  std::runtime_error);
+}
+
+// A disk that fills takes part of a write without a word; the writer sends
+// the rest again, so that the failure it keeps carries the system's reason.
+TEST(CsvWriter, DiskThatFillsPartWayKeepsTheReason)
+{
+    FillingDevice full(1000, true);
+    CsvWriter csv(full, 4096);
+    for (int row = 0; row < 1000; ++row)
+        csv.text("0123456789\n");
+    EXPECT_FALSE(csv.finish());
+    EXPECT_EQ(csv.errorString(), QStringLiteral("No space left on device"));
+    EXPECT_EQ(full.taken.size(), 1000);
 }
 
 // The whole-file write goes the same way: a pipe named as its target stays

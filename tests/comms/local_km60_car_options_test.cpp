@@ -71,9 +71,9 @@ TEST(LocalKm60CarOptions, StoredKeysAreClampedAndNamesCleaned)
         const char *storedName;
     };
     const Case cases[] = {
-        {"a missing mass stores 1", "0", "70", "0.015", "0.02", "0.03", "Racer", 1, 70, 0.015f, 0.02f, 0.03f,
+        {"a missing mass stores 1, CdA 70 stores 65.535", "0", "70", "0.015", "0.02", "0.03", "Racer", 1, 65.535f, 0.015f, 0.02f, 0.03f,
          "Racer           "},
-        {"upper bounds", "70000", "700", "0.3", "1", "0.256", "Sixteen chars ok", 65535, 655.35f, 0.255f, 0.255f,
+        {"upper bounds", "70000", "700", "0.3", "1", "0.256", "Sixteen chars ok", 65535, 65.535f, 0.255f, 0.255f,
          0.255f, "Sixteen chars ok"},
         {"lower bounds, decimal commas", "-5", "-1", "-0,1", "0,1", "-1", "A name longer than sixteen", 1, 0, 0,
          0.1f, 0, "A name longer th"},
@@ -178,9 +178,9 @@ TEST(LocalKm60CarOptions, UpdateFromMeterCopiesTheFourVehiclesAndReloads)
     EXPECT_EQ(d.model.CarCdaTxt, QStringLiteral("0.75"));
     d.model.CarNumberCmbo_Click(2);
     EXPECT_EQ(d.model.CarCdaTxt, QStringLiteral("100"));
-    // The next Ok keeps CdA 100: the clamp is the meter's field.
+    // The next Ok stores the shown vehicle within the dialog's bounds.
     EXPECT_TRUE(d.model.Okaybtn_Click());
-    EXPECT_EQ(d.number("Car2Cda"), 100.0f);
+    EXPECT_EQ(d.number("Car2Cda"), 65.535f);
 }
 
 TEST(LocalKm60CarOptions, AMeterThatFailsChangesNoKey)

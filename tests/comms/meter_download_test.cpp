@@ -22,6 +22,10 @@ struct MeterFixture : ControlFixture {
     MeterFixture(std::vector<int> lengths, std::vector<int> types)
         : ControlFixture(std::move(lengths), Family::KM60, std::move(types))
     {
+        // A summary run's record starts with its test kind, the run's type.
+        for (size_t i = 0; i < logger.runs.size() && i < logger.types.size(); ++i)
+            if (logger.types[i] != 0)
+                logger.runs[i][0] = char(logger.types[i]);
         ctx().hooks.mnuKm60Runs_Click = [this](AppContext &c) {
             window.events << QStringLiteral("Summary Runs");
             c.windows.registerWindow(QStringLiteral("frmKm60SummaryData"), &explorer);

@@ -8,19 +8,12 @@
 #include "core/HostSystem.h"
 #include "core/RunStore.h"
 #include "core/ScriptedServices.h"
+#include "support/RealTime.h"
 #include "support/TempDir.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <memory>
-
-// Waits sleep on the real clock; there is no window to serve.
-struct SleepingPump : EventPump {
-    void yield() override {}
-    void idle(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(std::max(milliseconds, 0))); }
-};
 
 // The program's own link over QSerialPort to a simulated device on a
 // pseudo-terminal, in real time, with a fresh context of the device's family
@@ -30,12 +23,7 @@ struct DevsimLink {
     explicit DevsimLink(devsim::Options options, Family family = Family::TK40, EventPump *pump = nullptr)
         : sim(std::move(options))
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "comms_devsim_tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        ensureCoreApplication();
         ctx = std::make_unique<AppContext>(
             Services{&prompts, &progress, &clock, &system, pump ? pump : &events, &help});
         const QString program = dir.file(QStringLiteral("programs/Analysis"));

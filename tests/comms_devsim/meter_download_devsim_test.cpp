@@ -108,3 +108,35 @@ TEST(DevsimMeterDownload, SilentSummaryRunWithTenRunsLoaded)
     ASSERT_EQ(d.ctx->store.SummaryRunList.size(), 2u) << "the second run is taken";
     EXPECT_EQ(d.ctx->store.SummaryRunList[1].Data.items[0], 7);
 }
+
+// A meter whose first packet of a summary run comes shifted by one byte with
+// a check byte over the shifted bytes: the packet passes its check, but the
+// record's test kind is no longer the run type of the directory. The run is
+// dropped with the notice of a summary run not downloaded whole, and the
+// next run, sent clean, is taken.
+TEST(DevsimMeterDownload, ShiftedSummaryRunIsDroppedWithTheNotice)
+{
+    devsim::Options o;
+    o.kind = devsim::Kind::KM60Meter;
+    o.runFiles << summaryExample("quarter_mile_imperial") << summaryExample("over_distance_metric");
+    o.faults = {{devsim::Fault::ShiftedPacket, 1, 0}};
+    DevsimLink d(o, Family::KM60);
+    ASSERT_FALSE(d.path.isEmpty()) << d.sim.errorString().toStdString();
+
+    QuietWindow window;
+    DownloadControl control(*d.link, window);
+    ASSERT_TRUE(control.loadDirectory());
+    EXPECT_EQ(control.download({1, 2}), AfterDownload::Close);
+    ASSERT_FALSE(d.sim.packets().empty());
+    EXPECT_EQ(d.sim.packets().front().fault, devsim::Fault::ShiftedPacket) << "the fault was sent";
+
+    EXPECT_EQ(d.notices(), QStringList{"Run 1 could not be downloaded whole: 0 of its 128 records arrived and have "
+                                       "been discarded"});
+    ASSERT_EQ(control.results.size(), 2u);
+    EXPECT_FALSE(control.results[0].second.complete);
+    EXPECT_TRUE(control.results[1].second.complete);
+    const std::vector<SummaryRun> &list = d.ctx->store.SummaryRunList;
+    ASSERT_EQ(list.size(), 2u) << "only the second run is stored";
+    EXPECT_EQ(list[1].Data.items[0], 7);
+    EXPECT_EQ(d.ctx->store.NumRuns, 0);
+}

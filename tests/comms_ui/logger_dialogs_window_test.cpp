@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <functional>
@@ -66,9 +68,25 @@ TEST(frmConfirmErase, OkErasesTheLoggerAndCloses)
     EXPECT_FALSE(d.port.isOpen());
 }
 
-// A device that never finishes: the close box stops the erase, disconnects
-// and closes the dialog, with no notice.
-TEST(frmConfirmErase, TheCloseBoxStopsAnEraseThatNeverEnds)
+// The colours of a widget's rectangle as the window system has it: the
+// window's pixels as last painted and flushed, not a fresh rendering.
+static QSet<QRgb> coloursShown(QWidget *w)
+{
+    QWidget *top = w->window();
+    const QImage shot = top->screen()->grabWindow(top->winId()).toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect area(QPointF(w->mapTo(top, QPoint(0, 0))).toPoint() * ratio, w->size() * ratio);
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, y));
+    return colours;
+}
+
+// A device that never finishes, and no erase clip installed: the busy bar is
+// painted while the device erases; the close box then stops the erase,
+// disconnects, says the device may not have been erased and closes the dialog.
+TEST(frmConfirmErase, TheBusyBarShowsAndTheCloseBoxStopsAnEraseThatNeverEnds)
 {
     ensureApplication();
     QtEventPump pump;
@@ -77,28 +95,36 @@ TEST(frmConfirmErase, TheCloseBoxStopsAnEraseThatNeverEnds)
     endless.gapMs = 50;
     DevsimLink d(loggerWithRuns(endless), Family::TK40, &pump);
     ASSERT_FALSE(d.path.isEmpty()) << d.sim.errorString().toStdString();
-    d.dir.write(QStringLiteral("programs/Analysis/FileDelr.avi"), "clip");
     frmConfirmErase window(*d.link);
     UserInput user;
     bool started = false;
     bool erasingShown = false;
+    qsizetype barColours = 0;
     bool closeRefused = false;
+    QByteArray sentBeforeTheStop;
     const int result = runDialog(window, [&] {
         if (!started && window.isVisible()) {
             started = true;
             QTimer::singleShot(0, [&] { user.click(window.OKButton); });
         } else if (started && !erasingShown && window.model().session().nCount() >= 4) {
             erasingShown = !window.Label1->isVisible() && !window.OKButton->isVisible() &&
-                           window.Animation1->isVisible();
+                           window.Animation1->isVisible() && window.rect().contains(window.Animation1->geometry());
+            barColours = coloursShown(window.Animation1).size();
+            if (const QString shots = qEnvironmentVariable("VELMORA_SHOT_DIR"); !shots.isEmpty())
+                window.screen()->grabWindow(window.winId()).save(shots + QStringLiteral("/erase_busy.png"));
+            sentBeforeTheStop = d.sim.received();
             closeRefused = !user.closeBox(&window);
         }
     });
     EXPECT_TRUE(erasingShown) << "the question gives way to the busy bar";
+    EXPECT_GE(barColours, 2) << "the busy bar has been painted, not left a blank patch";
     EXPECT_TRUE(closeRefused) << "the dialog closes itself once the erase has stopped";
     EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_TRUE(d.notices().isEmpty());
+    EXPECT_EQ(d.notices(), QStringList{"The erase was stopped: the device may not have been erased"});
     EXPECT_EQ(d.sim.runs().size(), 2u);
     EXPECT_FALSE(d.port.isOpen());
+    EXPECT_TRUE(sentBeforeTheStop.endsWith("VE"));
+    EXPECT_EQ(d.sim.received(), sentBeforeTheStop) << "nothing sent after the stop";
 }
 
 TEST(frmSetUpLogger, ReadBeforeItShowsAndOkWritesTheLogger)

@@ -2,6 +2,7 @@
 
 #include "support/TestContext.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,11 +62,29 @@ TEST(ErrorTrap, StandardFailuresBecomeReportedErrors)
     EXPECT_TRUE(t.debugLog().contains("Error Number: 9\r\n"));
 }
 
-TEST(DebugLog, UnwritableLogDropsTheLine)
+// A log that cannot be written (its folder missing, or a folder where the
+// file should be) drops the lines: the procedure still leaves with what it
+// had, nothing is made on disk and nobody is asked; once the log can be
+// written again, the next line goes in whole.
+TEST(DebugLog, UnwritableLogDropsTheLineAndTheProcedureGoesOn)
 {
-    TestContext t;
-    t.setDebug(true);
-    t.ctx().paths.DebugLogPath = t.root() + "/no-such-folder/Analysis.log";
-    t.ctx().DebugLog("dropped");
-    SUCCEED();
+    for (const char *where : {"no-such-folder/Analysis.log", "a-folder"}) {
+        SCOPED_TRACE(where);
+        TestContext t;
+        t.setDebug(true);
+        const QString writable = t.ctx().paths.DebugLogPath;
+        ASSERT_TRUE(QDir(t.root()).mkdir("a-folder"));
+        const QStringList before = QDir(t.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        t.ctx().paths.DebugLogPath = t.root() + "/" + where;
+
+        t.ctx().DebugLog("dropped");
+        EXPECT_EQ(failingProcedure(t.ctx()), 1);
+        EXPECT_EQ(QDir(t.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_TRUE(QDir(t.root() + "/a-folder").isEmpty());
+        EXPECT_TRUE(t.prompts().shown.isEmpty());
+
+        t.ctx().paths.DebugLogPath = writable;
+        t.ctx().DebugLog("kept");
+        EXPECT_EQ(t.debugLog(), QByteArray("kept\r\n"));
+    }
 }

@@ -47,6 +47,8 @@ TEST(Faults, EachKindOnTheSecondPacket)
         {"short, no check byte", {Fault::ShortPacket, 0, 1}, clean.left(32)},
         {"short, ten bytes", {Fault::ShortPacket, 0, 1, 1, 0, 0, 10}, clean.left(10)},
         {"silence", {Fault::Silence, 0, 1}, QByteArray()},
+        // Bytes 34 to 65 (one on) whose check byte holds: 34 ^ ... ^ 65 = 0.
+        {"shifted, check over the shifted bytes", {Fault::ShiftedPacket, 0, 1}, counting(34, 65) + bytes({0x00, 0xFF})},
     };
     for (const Case &c : cases) {
         Link l(oneBlockRun({c.rule}));
@@ -132,6 +134,7 @@ TEST(Faults, CommandLineSpecs)
         {"silence,at=0,count=all", true, Fault::Silence, 0, 0, kEveryPacket, 0},
         {"flip,chance=0.01", true, Fault::FlipByte, 0, 0, kEveryPacket, 0.01},
         {"tail,delay=3500,tail=1", true, Fault::DelayedTail, 0, 0, 1, 0},
+        {"shift,run=2", true, Fault::ShiftedPacket, 2, 0, 1, 0},
         {"bend", false, Fault::FlipByte, 0, 0, 0, 0},
         {"flip,chance=2", false, Fault::FlipByte, 0, 0, 0, 0},
         {"flip,at=-1", false, Fault::FlipByte, 0, 0, 0, 0},

@@ -212,3 +212,38 @@ TEST(Receiver, ASlowLineStillAnswersSecondsAfterItStarted)
     l.host.send(kRatePoll);
     EXPECT_EQ(l.host.read(14, 1000).toHex(' '), hex("B5 62 06 08 06 00 E8 03 01 00 00 00 00 37").toHex(' '));
 }
+
+// A receiver that floods its line sends NMEA sentences back to back at port
+// 1's rate, answers in between, and is noise to a host at another speed.
+TEST(Receiver, AFloodingReceiverFillsItsLineAndStillAnswers)
+{
+    ReceiverOptions o = quietAt(115200);
+    o.flood = true;
+    ReceiverLink l(o, B115200);
+    ASSERT_FALSE(l.path.isEmpty()) << l.sim.errorString().toStdString();
+
+    const QByteArray flood = l.host.read(20000);
+    ASSERT_EQ(flood.size(), 20000);
+    // Whole sentences after the first line end (the host may open mid-way).
+    const QList<QByteArray> lines = flood.mid(flood.indexOf("\r\n") + 2).split('\n');
+    ASSERT_GT(lines.size(), 200);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        ASSERT_TRUE(lines[i].startsWith("$GP") && lines[i].endsWith('\r')) << lines[i].constData();
+
+    l.host.send(kRatePoll);
+    const QByteArray answer = hex("B5 62 06 08 06 00 E8 03 01 00 00 00 00 37");
+    QByteArray heard;
+    while (!heard.contains(answer)) {
+        const QByteArray more = l.host.read(4096);
+        ASSERT_FALSE(more.isEmpty()) << "the line never falls quiet";
+        heard += more;
+        ASSERT_LT(heard.size(), 1 << 20) << "the poll is answered";
+    }
+    EXPECT_GE(l.sim.stats().floodBytes, 20000 + heard.size() - 14);
+
+    l.host.setSpeed(B9600);
+    l.host.readFor(100); // what was on its way at the old speed
+    const QByteArray noise = l.host.read(2000);
+    EXPECT_EQ(noise.size(), 2000);
+    EXPECT_FALSE(noise.contains("$GP"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Responder.h" // tools/devsim
+#include "LineNoise.h" // tools/devsim
+#include "Responder.h"
 #include "comms/SerialTransport.h"
 #include "core/ScriptedServices.h"
 
@@ -38,6 +39,12 @@ public:
     std::vector<Write> writes;
     // "open <rate>", "open failed", "close", "rate <rate>", in order.
     QStringList events;
+    // The same events with the clock's time when each came, never cleared.
+    struct Event {
+        QString what;
+        double at = 0;
+    };
+    std::vector<Event> history;
     // Closes and rate changes that came while written bytes were still on
     // the wire (cut off, or sent on at the new rate).
     int cutOff = 0;
@@ -64,7 +71,7 @@ public:
     {
         sync();
         m_open = openable.contains(device);
-        events << (m_open ? QStringLiteral("open %1").arg(lineRate()) : QStringLiteral("open failed"));
+        note(m_open ? QStringLiteral("open %1").arg(lineRate()) : QStringLiteral("open failed"));
         return m_open;
     }
     bool isOpen() const override { return m_open; }
@@ -77,7 +84,7 @@ public:
             ++cutOff;
         m_open = false;
         m_buffer.clear();
-        events << QStringLiteral("close");
+        note(QStringLiteral("close"));
     }
     bool write(const QByteArray &bytes) override
     {
@@ -143,7 +150,7 @@ protected:
         sync();
         if (m_open && now() < m_hostFree)
             ++cutOff;
-        events << QStringLiteral("rate %1").arg(lineRate());
+        note(QStringLiteral("rate %1").arg(lineRate()));
         return true;
     }
 
@@ -154,6 +161,11 @@ private:
         int baud;
     };
 
+    void note(const QString &event)
+    {
+        events << event;
+        history.push_back({event, now()});
+    }
     void sortArrivals()
     {
         std::stable_sort(m_arrivals.begin(), m_arrivals.end(),
@@ -212,19 +224,10 @@ private:
             if (!m_open)
                 continue; // nobody listens: lost on the line
             if (a.baud > 0 && a.baud != lineRate())
-                m_buffer += noise(a.bytes.size());
+                m_buffer += m_noise.take(a.bytes.size());
             else
                 m_buffer += a.bytes;
         }
-    }
-    QByteArray noise(qsizetype n)
-    {
-        QByteArray b(n, '\0');
-        for (char &c : b) {
-            m_noise = m_noise * 1103515245u + 12345u;
-            c = char(m_noise >> 24);
-        }
-        return b;
     }
 
     FakeClock &m_clock;
@@ -234,7 +237,7 @@ private:
     std::vector<Arrival> m_arrivals;
     double m_hostFree = 0;   // when the host's last byte has left the line
     double m_deviceFree = 0; // when the device's last byte has left the line
-    uint32_t m_noise = 1;
+    devsim::LineNoise m_noise;
 };
 
 // An event pump whose idle time passes on the fake clock, so pauses end.

@@ -161,6 +161,7 @@ TEST(DeviceProfiles, AFailingStepGivesTheTextOfItsClassAndNothingReachesFlash)
         devsim::Receiver &receiver = f.attach(o);
         f.outputs.Configure(c.device);
         EXPECT_EQ(f.prompts.texts(), QStringList{QString::fromLatin1(c.text)});
+        EXPECT_FALSE(f.link.isOpen()) << "closed for the message";
         EXPECT_TRUE(receiver.flash() == leftReceiver().config) << "a profile stopped part-way stores nothing";
         if (c.id != 0x09) {
             EXPECT_EQ(commandNumber(receiver, 0x09, {}), 0) << "the profile stopped at the failing step";
@@ -206,4 +207,5 @@ TEST(ConfigureNmeaOutput, AFailingStepIsToldAsAParameterFailure)
     EXPECT_EQ(f.prompts.texts(),
               QStringList{QStringLiteral("Failed to set NAV5 parameter please check it is connected correctly")});
     EXPECT_EQ(receiver.commands().size(), 3u);
+    EXPECT_FALSE(f.link.isOpen()) << "closed for the message, which nothing reads the port behind";
 }

@@ -44,6 +44,25 @@ TEST(GpsToolPorts, ListsPortsOneToEightThatOpenAfterClosingItsOwn)
     EXPECT_EQ(f.prompts.texts(), QStringList{QStringLiteral("Cannot open any serial ports!")});
 }
 
+// A path given with "--port" comes after the ports the system lists; it is
+// listed, untried, however many of those there are, and a profile runs on it.
+TEST(GpsToolPorts, APathGivenOnTheCommandLineIsListedBeyondPortEight)
+{
+    std::vector<PortEntry> listed;
+    for (int n = 1; n <= 10; ++n)
+        listed.push_back(PortEntry{0, QStringLiteral("/dev/ttyS%1").arg(n), {}});
+    PortTable ports(listed);
+    ports.addTyped(QString::fromLatin1(FakeLink::kPort)); // number 11
+    ToolFixture f{ports};
+    f.attach(GpsFixture::receiverAt(9600, true));
+    f.link.openable = {QStringLiteral("/dev/ttyS4"), QString::fromLatin1(FakeLink::kPort)};
+    EXPECT_EQ(f.tool.ListSerialPorts(), (QStringList{QStringLiteral("Serial Port 4"), QStringLiteral("Serial Port 11")}));
+    EXPECT_EQ(f.link.events.filter(QStringLiteral("open")).size(), 8) << "ports 1 to 8 tried, the path not";
+    f.tool.SetAllOutputs_Click(1, QStringLiteral("Serial Port 11"));
+    EXPECT_EQ(f.prompts.texts(), QStringList{QStringLiteral("Configured for use with KM60")});
+    EXPECT_EQ(f.receiver->flash().navPeriodMs, 150);
+}
+
 TEST(GpsToolButtons, AProfileRunsOnTheChosenPortAndClosesItAfterwards)
 {
     ToolFixture f{PortTable({PortEntry{0, QStringLiteral("/dev/ttyA"), {}},
@@ -87,10 +106,10 @@ TEST(GpsToolButtons, KW60ExternalPortConnectsAndGoesNoFurther)
     EXPECT_EQ(receiver.commands().back().messageId, 0x08) << "the connection's poll was the last command";
     EXPECT_EQ(receiver.config().portBaud, (std::array<int, 4>{115200, 115200, 115200, 115200}));
     EXPECT_EQ(receiver.config().messageRates, before.messageRates);
-    EXPECT_TRUE(f.link.isOpen());
+    EXPECT_FALSE(f.link.isOpen()) << "no NMEA window reads the port";
 }
 
-TEST(GpsToolButtons, NmeaButtonStopsSilentlyWhenTheConnectionOrTheResetFails)
+TEST(GpsToolButtons, NmeaButtonStopsSilentlyAndClosesThePortWhenTheConnectionOrTheResetFails)
 {
     {
         ToolFixture f;
@@ -99,7 +118,7 @@ TEST(GpsToolButtons, NmeaButtonStopsSilentlyWhenTheConnectionOrTheResetFails)
         f.attach(o);
         EXPECT_EQ(f.tool.SetNmeaOuputBtn_Click(0, QStringLiteral("Serial Port 1")), std::nullopt);
         EXPECT_TRUE(f.prompts.shown.isEmpty());
-        EXPECT_TRUE(f.link.isOpen()) << "the port stays open after a failure too";
+        EXPECT_FALSE(f.link.isOpen()) << "no NMEA window reads the port after a failure";
     }
     {
         ToolFixture f;
@@ -109,7 +128,7 @@ TEST(GpsToolButtons, NmeaButtonStopsSilentlyWhenTheConnectionOrTheResetFails)
         EXPECT_EQ(f.tool.SetNmeaOuputBtn_Click(1, QStringLiteral("Serial Port 1")), std::nullopt);
         EXPECT_TRUE(f.prompts.shown.isEmpty());
         EXPECT_EQ(receiver.commands().size(), 8u);
-        EXPECT_TRUE(f.link.isOpen());
+        EXPECT_FALSE(f.link.isOpen());
     }
     {
         ToolFixture f;

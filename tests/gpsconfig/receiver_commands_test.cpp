@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using devsim::ReceiverFault;
 using devsim::ubxMessage;
 
@@ -23,6 +27,21 @@ int countOf(const QByteArray &haystack, const QByteArray &needle)
     for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1))
         ++n;
     return n;
+}
+
+// Each change of the host's rate that is followed at once by an opening of
+// the port, from event `from` of the line's history on: the rate and the
+// seconds between the two.
+std::vector<std::pair<QString, double>> reopenings(const FakeLink &link, size_t from)
+{
+    std::vector<std::pair<QString, double>> out;
+    for (size_t i = std::max<size_t>(from, 1); i < link.history.size(); ++i) {
+        const FakeLink::Event &rate = link.history[i - 1], &open = link.history[i];
+        if (i - 1 >= from && rate.what.startsWith(QLatin1String("rate ")) &&
+            open.what == QStringLiteral("open ") + rate.what.mid(5))
+            out.emplace_back(rate.what.mid(5), open.at - rate.at);
+    }
+    return out;
 }
 
 } // namespace
@@ -56,6 +75,7 @@ TEST(ConnectAtBaud, ForcesEveryRateInTurnThenPollsAtTheTarget)
     f.attachAt(4800);
     f.openAt(9600); // left open by an earlier action
     f.link.events.clear();
+    const size_t from = f.link.history.size();
     ASSERT_TRUE(f.comms.ConnectAtBaud(9600));
     // Four CFG-PRT frames at each rate, 1200 to 115200, after a pause of
     // 0.2 s in each; the port closed first.
@@ -73,6 +93,12 @@ TEST(ConnectAtBaud, ForcesEveryRateInTurnThenPollsAtTheTarget)
     EXPECT_EQ(countOf(f.link.written(1200), port3At9600), 1);
     EXPECT_EQ(f.receiver->config().portBaud[1], 9600);
     EXPECT_EQ(f.link.cutOff, 0);
+    // The receiver needs the pause after each change of rate before the
+    // port opens; the last opening, at the target, polls at once.
+    const auto pauses = reopenings(f.link, from);
+    ASSERT_EQ(pauses.size(), 11u);
+    for (size_t k = 0; k < 10; ++k)
+        EXPECT_GE(pauses[k].second, 0.2 - 1e-9) << pauses[k].first.toStdString();
 }
 
 TEST(ConnectAtBaud, FifthAnsweredPollSucceedsAndNoFifthAnswerFails)
@@ -104,6 +130,7 @@ TEST(SetPortConfig, FollowOnTheHostsOwnPortFailsTheFirstPollAndTakesTheSecond)
     GpsFixture f;
     devsim::Receiver &receiver = f.attachAt(115200, true);
     f.openAt(115200);
+    const size_t from = f.link.history.size();
     EXPECT_TRUE(f.comms.SetPortConfig(9600, 1, true));
     EXPECT_EQ(receiver.config().portBaud[1], 9600);
     EXPECT_EQ(f.link.lineRate(), 9600);
@@ -111,6 +138,18 @@ TEST(SetPortConfig, FollowOnTheHostsOwnPortFailsTheFirstPollAndTakesTheSecond)
     EXPECT_EQ(countOf(f.link.written(9600), kRatePoll), 1);
     EXPECT_GT(receiver.stats().noiseBytes, 0);
     EXPECT_EQ(f.link.cutOff, 0);
+    // 0.1 s between the new rate and the opening, 0.5 s from the opening
+    // to the poll at the new rate.
+    const auto reopened = reopenings(f.link, from);
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_GE(reopened[0].second, 0.1 - 1e-9);
+    const auto pollStart = std::find_if(f.link.writes.begin(), f.link.writes.end(),
+                                        [](const FakeLink::Write &w) { return w.baud == 9600; });
+    ASSERT_NE(pollStart, f.link.writes.end());
+    const auto opened = std::find_if(f.link.history.rbegin(), f.link.history.rend(),
+                                     [](const FakeLink::Event &e) { return e.what == QStringLiteral("open 9600"); });
+    ASSERT_NE(opened, f.link.history.rend());
+    EXPECT_GE(pollStart->at - opened->at, 0.5 - 1e-9);
 }
 
 TEST(SetPortConfig, FollowOnAnotherPortIsAnsweredAtOnceAndTheHostStays)

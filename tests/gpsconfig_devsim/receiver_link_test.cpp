@@ -2,44 +2,26 @@
 // real, against the simulated receiver on a pseudo-terminal (in real time).
 #include "ReceiverSimulator.h"
 #include "comms/QtSerialTransport.h"
-#include "core/HostSystem.h"
-#include "core/ScriptedServices.h"
 #include "gpsconfig/Nav5CommsRoutines.h"
+#include "support/RealTime.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Waits sleep on the real clock; there is no window to serve.
-struct SleepingPump : EventPump {
-    void yield() override {}
-    void idle(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(std::max(milliseconds, 0))); }
-};
-
 struct ReceiverLink {
     explicit ReceiverLink(devsim::ReceiverOptions o) : sim(std::move(o))
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "gpsconfig_devsim_tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        ensureCoreApplication();
         path = sim.start();
         comms.SelectedPort = comms.ports.addTyped(path).number;
     }
 
     devsim::ReceiverSimulator sim;
     QString path;
-    ScriptedPrompts prompts;
-    RecordingProgress progress;
-    HostClock clock;
-    FakeSystem system;
-    SleepingPump events;
+    RealTimeServices program;
     QtSerialTransport port;
-    Nav5CommsRoutines comms{port, Services{&prompts, &progress, &clock, &system, &events, nullptr}};
+    Nav5CommsRoutines comms{port, program.services()};
 };
 
 devsim::ReceiverOptions receiverAt(int baud)
@@ -65,7 +47,7 @@ TEST(ReceiverOverQSerialPort, ConnectAtBaudReachesAReceiverAt4800)
     EXPECT_EQ(heard[0].hostBaud, 4800);
     EXPECT_EQ(heard[1].payload.left(1), QByteArray(1, '\1'));
     EXPECT_GT(l.sim.stats().noiseBytes, 0);
-    EXPECT_TRUE(l.prompts.shown.isEmpty());
+    EXPECT_TRUE(l.program.prompts.shown.isEmpty());
 }
 
 TEST(ReceiverOverQSerialPort, SetPortConfigWithFollowMovesTheHostTo9600)

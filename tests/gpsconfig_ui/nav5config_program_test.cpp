@@ -63,7 +63,8 @@ struct BoxWatch {
 // The program with its Qt prompts, its one port reaching the simulated
 // receiver (its ports at `baud`) on a pseudo-terminal.
 struct ProgramOnReceiver {
-    explicit ProgramOnReceiver(int baud) : sim((ensureMonitorApplication(), receiverAt(baud))) {}
+    explicit ProgramOnReceiver(int baud) : ProgramOnReceiver(receiverAt(baud)) {}
+    explicit ProgramOnReceiver(devsim::ReceiverOptions o) : sim((ensureMonitorApplication(), std::move(o))) {}
 
     devsim::ReceiverSimulator sim;
     QString path = sim.start();
@@ -89,8 +90,10 @@ TEST(Nav5ConfigProgram, NoPortThatOpensIsToldAndThereIsNoWindow)
     ScriptedPrompts prompts;
     HostClock clock;
     QtEventPump events;
+    // A port the system lists that is not there (a path given with "--port"
+    // would be listed all the same).
     Nav5ConfigProgram program(Services{&prompts, nullptr, &clock, nullptr, &events, nullptr},
-                              portsWith(QStringLiteral("/dev/no-such-receiver")));
+                              PortTable({PortEntry{0, QStringLiteral("/dev/no-such-receiver"), {}, false}}));
     EXPECT_FALSE(program.start());
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Cannot open any serial ports!")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -232,4 +235,67 @@ TEST(Nav5ConfigProgram, NmeaSetUpOpensTheNmeaWindowOnTheOpenPortAndClosingItCome
     EXPECT_TRUE(program.commSetup()->isVisible());
     EXPECT_EQ(program.commSetup()->SelectPort->currentText(), QStringLiteral("Serial Port 1"));
     closeAllWindows();
+}
+
+// A receiver that floods its line goes on sending while a message box waits
+// for OK. Whatever the box says, what it sends meanwhile does not pile up in
+// the program: the main window's actions close the port before their message
+// (and after a failed NMEA set-up, which no NMEA window follows), and the
+// NMEA window's live view keeps reading its open port.
+TEST(Nav5ConfigProgram, AFloodingReceiverPilesNothingUpWhileAMessageWaits)
+{
+    struct Case {
+        const char *name;
+        int nak;                     // the command the receiver refuses; 0: none
+        std::function<void(Nav5ConfigProgram &)> act;
+        QString text;
+    };
+    const Case cases[] = {
+        // Four forcing frames, the connection's poll, then the reset's period.
+        {"profile", 6, [](Nav5ConfigProgram &p) { p.commSetup()->SetAllOutputs[1]->click(); },
+         QStringLiteral("Failed to connect to the NAV5 module, please check it is connected correctly")},
+        // The connection (5), the 38 messages off, then the NMEA period.
+        {"NMEA set-up", 44, [](Nav5ConfigProgram &p) { p.commSetup()->SetNmeaOuputBtn[0]->click(); },
+         QStringLiteral("Failed to set NAV5 parameter please check it is connected correctly")},
+        {"NMEA window", 0,
+         [](Nav5ConfigProgram &p) {
+             p.commSetup()->SetNmeaOuputBtn[0]->click();
+             ASSERT_TRUE(p.nmeaSetup());
+             p.nmeaSetup()->ReflashBtn->click();
+         },
+         QStringLiteral("The current configuration has been stored to flash memory")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        devsim::ReceiverOptions o = receiverAt(115200);
+        o.output = false;
+        o.flood = true;
+        if (c.nak > 0)
+            o.faults.push_back({devsim::ReceiverFault::Nak, c.nak});
+        ProgramOnReceiver r(o);
+        ASSERT_FALSE(r.path.isEmpty()) << r.sim.errorString().toStdString();
+        devsim::ReceiverSimulator &sim = r.sim;
+        Nav5ConfigProgram &program = r.program;
+        ASSERT_TRUE(program.start());
+
+        // While the box waits, the receiver sends some 20 KB, about two
+        // seconds of its line.
+        BoxWatch box;
+        qint64 pending = -1;
+        bool waited = false;
+        box.onShow = [&] {
+            const int64_t from = sim.stats().floodBytes;
+            waited = runUntil([&] { return sim.stats().floodBytes >= from + 20000; }, 30000);
+            pending = program.serialPort().buffered();
+        };
+        box.arm();
+        c.act(program);
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_TRUE(waited);
+        EXPECT_GE(pending, 0);
+        EXPECT_LT(pending, 4096) << "bytes piled up unread while the box waited";
+        if (c.nak > 0)
+            EXPECT_FALSE(program.serialPort().isOpen()) << "no window reads the port after the failure";
+        closeAllWindows();
+    }
 }

@@ -41,6 +41,19 @@ inline QByteArray graphFile(std::initializer_list<const char *> names)
         out += graph(QString::fromLatin1(n));
     return out;
 }
+// A graph of its marker, kind and name alone (no block): the smallest a
+// file from elsewhere can list.
+inline QByteArray smallGraph(const QByteArray &name)
+{
+    return text("This Is The Start Of A New Graph!") + rec({0x02, 0x00, 0x01, 0x00}) + text(name);
+}
+inline QByteArray smallGraphs(int n)
+{
+    QByteArray out;
+    for (int i = 1; i <= n; ++i)
+        out += smallGraph("G" + QByteArray::number(i));
+    return out;
+}
 // Record n (from 0) of a file.
 inline QByteArray record(const QByteArray &file, int n) { return file.mid(qsizetype(n) * 128, 128); }
 // The names the marker scan finds.

@@ -121,32 +121,38 @@ TEST_F(GraphZoomTest, ZoomOutAndPanWriteTheNewLimits)
     EXPECT_EQ(graph->AxisSettings[0].YMax, 54);
 }
 
-// The history keeps the last 20 views of the ring of 21: 21 saves in a row
-// give 20 steps back, newest first; a step back on an empty history only
-// regenerates.
+// The history keeps the last 20 views of the ring of 21: however many
+// saves came in a row (the ring's ends wrapping once or more), 20 steps
+// back give the newest 20, newest first; a step back on an empty history
+// only regenerates.
 TEST_F(GraphZoomTest, StepsBackThroughTheLastTwentyViews)
 {
-    for (int i = 1; i <= 21; ++i) {
-        for (XYAxisSettings &a : graph->AxisSettings) {
-            a.XMin = float(i);
-            a.XMax = float(i + 100);
-            a.YMin = float(-i);
-            a.YMax = float(i + 50);
+    qsizetype before = 0;
+    for (const int saves : {21, 30, 40, 62}) {
+        SCOPED_TRACE(std::to_string(saves) + " saves");
+        graph->ClearZoomLevels();
+        for (int i = 1; i <= saves; ++i) {
+            for (XYAxisSettings &a : graph->AxisSettings) {
+                a.XMin = float(i);
+                a.XMax = float(i + 100);
+                a.YMin = float(-i);
+                a.YMax = float(i + 50);
+            }
+            graph->RecordZoomLevels();
         }
-        graph->RecordZoomLevels();
-    }
-    for (int j = 1; j <= 20; ++j) {
+        for (int j = 1; j <= 20; ++j) {
+            graph->GoBackZoomLevel();
+            const int i = saves + 1 - j;
+            ASSERT_EQ(limits(3), (Limits{QString::number(i), QString::number(i + 100), QString::number(-i),
+                                         QString::number(i + 50)}))
+                << "step " << j;
+            EXPECT_TRUE(allTicked(3));
+        }
+        before = regenerations();
         graph->GoBackZoomLevel();
-        const int i = 22 - j;
-        ASSERT_EQ(limits(3), (Limits{QString::number(i), QString::number(i + 100), QString::number(-i),
-                                     QString::number(i + 50)}))
-            << "step " << j;
-        EXPECT_TRUE(allTicked(3));
+        EXPECT_EQ(limits(3).minX, QString::number(saves - 19));
+        EXPECT_EQ(regenerations(), before + 1);
     }
-    const qsizetype before = regenerations();
-    graph->GoBackZoomLevel();
-    EXPECT_EQ(limits(3).minX, "2");
-    EXPECT_EQ(regenerations(), before + 1);
 
     GraphXY fresh(t.ctx(), 2, view);
     fresh.GoBackZoomLevel();

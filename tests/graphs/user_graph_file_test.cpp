@@ -2,7 +2,9 @@
 
 #include "graphs/UserGraphs.h"
 #include "runfiles/ViewBlocks.h"
+#include "support/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace graphs;
@@ -146,6 +148,48 @@ TEST(UserGraphFile, ScanLimit)
     EXPECT_TRUE(scanGraphDefs(beyond).graphs.empty());
     const QByteArray atTheLimit = QByteArray((kMarkerScanLimit - 1) * 128, '\0') + graph("Last");
     EXPECT_EQ(names(atTheLimit), QStringList{"Last"});
+}
+
+// The scan for the menu reads the file itself, a record at a time, and
+// stops at the last graph the menu lists: a file of 5,000 graphs costs what
+// its first 25 do. It finds what the scan over the bytes finds.
+TEST(UserGraphFile, MenuScanReadsNoFurtherThanItsGraphs)
+{
+    TempDir dir;
+    QByteArray full;
+    for (int i = 1; i <= 30; ++i)
+        full += graph(QStringLiteral("G%1").arg(i));
+    const QByteArray shortTail = graphFile({"A", "B"}).left((203 + 10) * 128 + 5);
+    struct Case {
+        const char *what;
+        QByteArray file;
+        int32_t graphs;      // listed with a limit of 25
+        int32_t recordsRead; // read from the file for them
+    };
+    const Case cases[] = {
+        {"5,000 graphs without blocks", smallGraphs(5000), 25, 25 * 3},
+        {"30 whole graphs", full, 25, 24 * 203 + 3},
+        {"a graph cut short", shortTail, 2, 203 + 10 + 1}, // every record once, to the one cut short
+        {"empty", {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphDefFile file(dir.write("defs.cfg", c.file));
+        const GraphScan scan = scanGraphDefs(file, kMaxUserGraphs);
+        EXPECT_EQ(int32_t(scan.graphs.size()), c.graphs);
+        EXPECT_EQ(file.recordsRead(), c.recordsRead);
+        GraphScan inMemory = scanGraphDefs(c.file);
+        inMemory.graphs.resize(std::min<size_t>(inMemory.graphs.size(), kMaxUserGraphs));
+        ASSERT_EQ(scan.graphs.size(), inMemory.graphs.size());
+        for (size_t g = 0; g < scan.graphs.size(); ++g) {
+            EXPECT_EQ(scan.graphs[g].name, inMemory.graphs[g].name);
+            EXPECT_EQ(scan.graphs[g].markerRecord, inMemory.graphs[g].markerRecord);
+            EXPECT_EQ(scan.graphs[g].kind(), inMemory.graphs[g].kind());
+        }
+    }
+    GraphDefFile missing(dir.file("none.cfg"));
+    EXPECT_TRUE(scanGraphDefs(missing, kMaxUserGraphs).graphs.empty());
+    EXPECT_EQ(missing.recordsRead(), 0);
 }
 
 TEST(UserGraphFile, RemovalTakesOneGraphAndKeepsEveryOtherByte)

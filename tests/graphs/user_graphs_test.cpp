@@ -275,11 +275,15 @@ TEST(UserGraphMenu, CaptionsInFileOrderAndTheSeparatorStays)
     EXPECT_EQ(rig.menu(), QStringList());
     EXPECT_TRUE(rig.separatorShown()) << "once shown it stays";
 
-    // A file from elsewhere with more graphs than the writer keeps: the
-    // scan's limit reaches 26 of them, and none stays behind when it shrinks.
-    rig.setFile(fileOf(numbered(27)));
-    RefreshUserGraphMenus(rig.ctx());
-    EXPECT_EQ(rig.menu(), numbered(26));
+    // A file from elsewhere with more graphs than the writer keeps (5,000
+    // without blocks took seconds to list): the menu lists the first 25,
+    // and none stays behind when the file shrinks.
+    for (const QByteArray &many : {fileOf(numbered(27)), ugbytes::smallGraphs(5000)}) {
+        rig.setFile(many);
+        RefreshUserGraphMenus(rig.ctx());
+        EXPECT_EQ(rig.menu(), numbered(25));
+        EXPECT_EQ(rig.main.menus.findElement("mnuUserGraphs", 26), nullptr);
+    }
     rig.setFile(fileOf({"G1"}));
     RefreshUserGraphMenus(rig.ctx());
     EXPECT_EQ(rig.menu(), QStringList{"G1"});
@@ -344,6 +348,27 @@ TEST(GenerateUserGraph, WhatOpensNothing)
     rig.ctx().hooks.openWindow = [](AppContext &, const QString &, int32_t) -> ManagedWindow * { return nullptr; };
     GenerateUserGraph(rig.ctx(), "Speed trace");
     EXPECT_TRUE(rig.ctx().windows.GraphWindows.slot(2).Free);
+}
+
+// A name is never searched for markers, so a graph may carry the start
+// marker's text as its name: it opens with all of its settings and goes
+// whole, the graph after it kept byte for byte.
+TEST(GenerateUserGraph, AGraphNamedAsTheMarkerOpensAndGoesWhole)
+{
+    Rig rig;
+    rig.main.load();
+    rig.add(kGraphStartMarker);
+    rig.add("After");
+    ASSERT_EQ(rig.menu(), QStringList({kGraphStartMarker, "After"}));
+
+    GenerateUserGraph(rig.ctx(), kGraphStartMarker);
+    ASSERT_EQ(rig.opened.size(), 1u);
+    EXPECT_EQ(std::any_cast<GraphViewState>(rig.opened[0]->state), speedTrace());
+
+    DeleteUserGraph remove(rig.ctx());
+    ASSERT_TRUE(remove.Form_Load());
+    remove.DeleteUserGraphBtn_Click(1);
+    EXPECT_EQ(rig.file(), graphRecords(kUserGraphXY, "After", runfile::graphBlockValues(speedTrace())));
 }
 
 TEST(DeleteUserGraph, ListsTheGraphsAndRemovesTheOneClicked)

@@ -6,8 +6,9 @@
 //
 // A check needs the steps before it: a family's decoder, the GPS speed step
 // that fills the rows between fixes, the track map that gives a position to
-// every row. Where those are not there yet the check waits, and the test
-// says which checks waited (and is reported as skipped when nothing failed).
+// every row, the wheel speed. Each of those is required first: a step that
+// fills nothing fails the test, naming the step, rather than letting the
+// checks after it pass over empty columns.
 #include "SynthRun.h"
 #include "core/ConfigFiles.h"
 #include "core/RunStore.h"
@@ -242,38 +243,32 @@ void checkHeading(ProcessedRun &p)
     EXPECT_GT(radius.checked, 100);
 }
 
-// Runs the checks whose steps are there and says which wait.
+// The inputs of each check, then the check.
 void expectCarsState(Family family)
 {
     ProcessedRun p(family);
-    QStringList waiting;
-    auto check = [&](const char *what, bool ready, const char *needs, const std::function<void()> &body) {
-        if (!ready) {
-            waiting << QStringLiteral("%1 (needs %2)").arg(what, needs);
-            return;
-        }
-        SCOPED_TRACE(what);
-        body();
-    };
-    const bool decoded = p.decoded();
-    check("accelerations", decoded, "the decoder", [&] { checkAccelerations(p); });
-    check("speed", p.speedEveryRow(), "the GPS speed step", [&] { checkSpeed(p); });
-    check("distance from the speed", p.speedEveryRow(), "the GPS speed step", [&] { checkDistance(p, "the speed"); });
+    ASSERT_TRUE(p.decoded()) << "the decoder gave the run no time";
+    checkAccelerations(p);
+    ASSERT_TRUE(p.speedEveryRow()) << "the GPS speed step left rows without a speed";
+    checkSpeed(p);
+    checkDistance(p, "the speed");
+    // Where the family has a wheel speed, the gear and the distance from it
+    // need it filled.
+    const bool wheelSpeed = p.has(ch::WheelSpeedKph);
+    if (wheelSpeed)
+        ASSERT_NE(p.at(ch::WheelSpeedKph, p.rows() / 2), 0) << "the decoder gave no wheel speed";
     if (p.has(ch::Gear))
-        check("gear", decoded && (family == Family::KW60 || p.at(ch::WheelSpeedKph, p.rows() / 2) != 0),
-              "the decoder and the wheel speed", [&] { checkGear(p); });
-    check("heading and corner radius", p.positionEveryRow(), "the track map", [&] { checkHeading(p); });
+        checkGear(p);
+    ASSERT_TRUE(p.positionEveryRow()) << "the track map gave the moving car no position between fixes";
+    checkHeading(p);
 
-    // The families with a wheel speed channel: distance from it too (an
-    // option the build's limits hide, but the step has it).
-    if (p.has(ch::WheelSpeedKph)) {
+    // Distance from the wheel speed too (an option the build's limits hide,
+    // but the step has it).
+    if (wheelSpeed) {
         SetConfig(p.ctx(), p.ctx().paths.AnalysisCfgPath, "DistanceMode", 0);
         ConvertRawToRunData(p.ctx(), 1);
-        check("distance from the wheel speed", decoded && p.at(ch::WheelSpeedKph, p.rows() / 2) != 0,
-              "the decoder and the wheel speed", [&] { checkDistance(p, "the wheel speed"); });
+        checkDistance(p, "the wheel speed");
     }
-    if (!waiting.isEmpty() && !::testing::Test::HasFailure())
-        GTEST_SKIP() << "waiting: " << waiting.join("; ").toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 using namespace monitors;
 
@@ -63,6 +64,29 @@ TEST(PulseRate, FallsWithoutPulsesAndIsZeroBeforeTheFirst)
     }
     EXPECT_LT(last, steadyRpm / 20);
     EXPECT_GT(last, 0);
+}
+
+// Each capture is its high byte (byte 1 engine, byte 2 wheel) and bits 5-7
+// from byte 5 (bits 1-3 engine, bits 4-6 wheel); the digital input in bit 7
+// stays out of both.
+TEST(FrameDecoding, TimerCapturesOfBothChannels)
+{
+    const struct {
+        int engine, wheel;
+    } cases[] = {{42496, 42496}, {60000, 19488}, {0xFFE0, 0x4C40}, {0x8020, 0xFFE0}, {0x1240, 0xA6A0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.engine) + " " + std::to_string(c.wheel));
+        Frame f = pulses(1, c.engine, 2, c.wheel);
+        f[5] |= 0x80;
+        EXPECT_EQ(enginePulses(f.data()).capture, c.engine);
+        EXPECT_EQ(enginePulses(f.data()).count, 1);
+        EXPECT_EQ(wheelPulses(f.data()).capture, c.wheel);
+        EXPECT_EQ(wheelPulses(f.data()).count, 2);
+    }
+    // The wheel's rate from a capture with bits 5-7 set: the first pulse
+    // after a frame without one.
+    WheelTiming w;
+    EXPECT_NEAR(CalcWheelRate(pulses(0, 0, 1, 60000).data(), w), 1 / ((60000 - 19487 + 46048) * 2.1701389e-7), 0.01);
 }
 
 TEST(FrameDecoding, AccelerationsAreHeldToOneG)

@@ -81,6 +81,46 @@ TEST(PortPicker, FixedEntriesAndNoRangeCheckForTheOtherMonitors)
     EXPECT_TRUE(s.prompts.texts().isEmpty());
 }
 
+// A path given with "--port" comes after every port the system lists, so it
+// may be numbered beyond the ports a picker tries; it is listed all the same
+// (untried: a port that does not open is told when it is used), in every
+// program's picker, and "Connect" takes it.
+TEST(PortPicker, PathsGivenOnTheCommandLineAreAlwaysListed)
+{
+    PortTable ports = tableOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    ports.addTyped(QStringLiteral("/dev/pts/7"));   // 21
+    ports.addTyped(QStringLiteral("/dev/pts/gone")); // 22, does not open
+    const struct {
+        const char *program;
+        PickerRules rules;
+        QStringList entries;
+    } cases[] = {
+        {"TK40", PickerRules{}, {"Serial Port 2", "Serial Port 21", "Serial Port 22"}},
+        {"TK7", PickerRules{16, true, false}, {"Serial Port 2", "Serial Port 21", "Serial Port 22"}},
+        {"KM60", PickerRules{8, false, false},
+         {"Serial Port 1", "Serial Port 2", "Serial Port 3", "Serial Port 4", "Serial Port 5", "Serial Port 6",
+          "Serial Port 7", "Serial Port 8", "Serial Port 21", "Serial Port 22"}},
+    };
+    for (const auto &c : cases) {
+        ScriptedServices s;
+        FakeTransport trial(s.clock);
+        trial.openable = {QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS18"), QStringLiteral("/dev/pts/7")};
+        PortPicker picker(s.prompts, ports, c.rules);
+        picker.load(trial);
+        EXPECT_EQ(picker.entries(), c.entries) << c.program;
+        EXPECT_EQ(picker.connect(QStringLiteral("Serial Port 21")), std::optional<int32_t>(21)) << c.program;
+        EXPECT_EQ(picker.pathOf(21), QStringLiteral("/dev/pts/7")) << c.program;
+        EXPECT_TRUE(s.prompts.texts().isEmpty()) << c.program;
+        EXPECT_FALSE(trial.openAttempts.contains(QStringLiteral("/dev/ttyS18"))) << c.program << ": beyond the tried";
+        EXPECT_FALSE(trial.openAttempts.contains(QStringLiteral("/dev/pts/7"))) << c.program << ": listed untried";
+    }
+    // A listed port beyond the sixteen stays out of the TK40 picker's range.
+    ScriptedServices s;
+    PortPicker tk40(s.prompts, ports);
+    EXPECT_EQ(tk40.connect(QStringLiteral("Serial Port 18")), std::nullopt);
+    EXPECT_EQ(s.prompts.texts(), QStringList{QStringLiteral("Com port selection out of range")});
+}
+
 TEST(SmallProgramPorts, TypedPathsFollowTheListedPorts)
 {
     const QStringList args{"TK40monitor", "--port", "/dev/pts/7", "-platform", "offscreen", "--port=/dev/pts/9",

@@ -2,6 +2,8 @@
 #include "comms/FakeTransport.h"
 #include "monitors/MonitorLog.h"
 #include "monitors/Tk40Monitor.h"
+#include "core/ScriptedServices.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -43,19 +45,6 @@ struct Monitor {
             m.UpdateDisplayTimer_Timer();
     }
 };
-
-QByteArray frameOf(uint8_t flags, uint8_t lat, uint8_t lon, uint8_t an2, uint8_t an1, bool digital)
-{
-    QByteArray f(16, '?');
-    f[0] = char(flags);
-    f[1] = f[2] = 0;
-    f[3] = char(lat);
-    f[4] = char(lon);
-    f[5] = char(digital ? 0x80 : 0);
-    f[6] = char(an2);
-    f[7] = char(an1);
-    return f;
-}
 
 const QString kEnded = QStringLiteral("ask: Monitor mode has been terminated by the TK40, exiting program");
 
@@ -117,7 +106,7 @@ TEST(Tk40MonitorDisplay, ReadoutsOfOneFrame)
     t.m.SpanVolts() = {12, 0}; // channel 2 gave no span reply
     t.view.dash = true;
     // Lateral -1 g, longitudinal +0.5 g, analogue 1 at half scale.
-    t.m.UpdateDisplay(frameOf(0x20 | 0x40, 0x00, 0x80, 200, 128, true));
+    t.m.UpdateDisplay(testframes::values(0x20 | 0x40, 0x00, 0x80, 200, 128, true));
     ASSERT_EQ(t.view.readouts.size(), 1u);
     const MonitorReadouts &r = t.view.readouts[0];
     EXPECT_EQ(r.AccelDataLabel[0], QStringLiteral("-0.10")); // filtered: a tenth of the first value
@@ -132,7 +121,7 @@ TEST(Tk40MonitorDisplay, ReadoutsOfOneFrame)
 
     // Beyond 1 g the read-outs stop at 1.00 and the angles at 89.9.
     for (int i = 0; i < 300; ++i)
-        t.m.UpdateDisplay(frameOf(0x30 | 0xC0, 0xFF, 0xFF, 0, 0, false));
+        t.m.UpdateDisplay(testframes::values(0x30 | 0xC0, 0xFF, 0xFF, 0, 0, false));
     const MonitorReadouts &held = t.view.readouts.back();
     EXPECT_EQ(held.AccelDataLabel[0], QStringLiteral("1.00"));
     EXPECT_EQ(held.AccelDataLabel[1], QStringLiteral("1.00"));
@@ -149,7 +138,7 @@ TEST(Tk40MonitorDisplay, TheUsersDecimalSeparatorOnTheScreen)
     Tk40Monitor m(port, s.services(), QString(), QLocale(QLocale::German));
     m.setView(&view);
     m.SpanVolts() = {5, 5};
-    m.UpdateDisplay(frameOf(0x20, 0, 0x80, 0, 128, false));
+    m.UpdateDisplay(testframes::values(0x20, 0, 0x80, 0, 128, false));
     EXPECT_EQ(view.readouts.back().AnalogueLabel[0], QStringLiteral("2,50"));
 }
 
@@ -175,10 +164,10 @@ TEST(Tk40MonitorLog, OnOffOnWritesANewLogWithTheGpsLastShown)
 
     t.m.SaveLogFileCheck_Click();
     EXPECT_TRUE(t.m.LoggingOn);
-    const QByteArray frame = frameOf(0x20 | 0x40, 0, 0x80, 0, 128, true);
+    const QByteArray frame = testframes::values(0x20 | 0x40, 0, 0x80, 0, 128, true);
     t.m.UpdateDisplay(frame);
     // A burst shown since: its time and position go into the next rows.
-    const QByteArray still = frameOf(0x20, 0, 0, 0, 0, false); // no pulses: the rates stay 0
+    const QByteArray still = testframes::values(0x20, 0, 0, 0, 0, false); // no pulses: the rates stay 0
     const QByteArray burst = testframes::burst("$GPRMC,123519,A,4807.038,S,01131.000,E,022.4*6A", still);
     for (qsizetype at = 0; at < burst.size(); at += 16)
         t.frame(burst.mid(at, 16));
@@ -194,6 +183,95 @@ TEST(Tk40MonitorLog, OnOffOnWritesANewLogWithTheGpsLastShown)
     t.m.SaveLogFileCheck_Click();
     EXPECT_EQ(TempDir::read(path), (MonitorLog::kHeader + QStringLiteral("\r\n")).toLatin1());
     EXPECT_EQ(t.view.logBox, (std::vector<bool>{true, false, true, false}));
+}
+
+// The log grows row by row while logging is on: each row is in the file as
+// soon as it is written, not only once logging stops.
+TEST(Tk40MonitorLog, EachRowIsInTheFileAsItIsWritten)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("live.csv"));
+    Monitor t;
+    t.m.LogFilePath = path;
+    t.m.SaveLogFileCheck_Click();
+    ASSERT_TRUE(t.m.LoggingOn);
+    EXPECT_EQ(TempDir::read(path), (MonitorLog::kHeader + QStringLiteral("\r\n")).toLatin1());
+    const QByteArray header = TempDir::read(path);
+    t.m.UpdateDisplay(testframes::values(0x20 | 0x40, 0, 0x80, 0, 128, true));
+    EXPECT_EQ(TempDir::read(path), header + "-1,0.5,0.5,0,True,0,0,,,,\r\n");
+    t.s.clock.time += 2; // past the sync
+    t.m.UpdateDisplay(testframes::values(0x20, 0, 0, 0, 0, false));
+    EXPECT_EQ(TempDir::read(path), header + "-1,0.5,0.5,0,True,0,0,,,,\r\n0,0,0,0,False,0,0,,,,\r\n");
+    EXPECT_TRUE(t.m.LoggingOn);
+    EXPECT_TRUE(t.s.prompts.texts().isEmpty());
+}
+
+// Rows are synced to the disk with a row a second or more after the last
+// sync, and by the display timer when the stream has stopped: rows written
+// just before the stream stopped reach the disk within a second, not only
+// when the log closes.
+TEST(Tk40MonitorLog, RowsAreSyncedWithinASecondAlsoWhenTheStreamStops)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("stall.csv"));
+    ScriptedServices s;
+    MonitorLog log(s.clock);
+    ASSERT_TRUE(log.open(path));
+    ASSERT_TRUE(log.writeLine(QStringLiteral("row 1")));
+    EXPECT_EQ(log.syncs(), 0);
+    s.clock.time += 0.5;
+    EXPECT_TRUE(log.syncIfDue());
+    EXPECT_EQ(log.syncs(), 0) << "not yet a second";
+    s.clock.time += 0.5;
+    EXPECT_TRUE(log.syncIfDue());
+    EXPECT_EQ(log.syncs(), 1);
+    s.clock.time += 5;
+    EXPECT_TRUE(log.syncIfDue());
+    EXPECT_EQ(log.syncs(), 1) << "nothing new to sync";
+
+    // The monitor's display timer does it while no frame comes.
+    Monitor t;
+    t.m.LogFilePath = dir.file(QStringLiteral("live.csv"));
+    t.m.SaveLogFileCheck_Click();
+    ASSERT_TRUE(t.m.LoggingOn);
+    t.m.UpdateDisplay(testframes::values(0x20, 0, 0, 0, 0, false));
+    const QByteArray before = TempDir::read(t.m.LogFilePath);
+    t.s.clock.time += 1;
+    t.ticks(1);
+    EXPECT_EQ(t.m.logFile().syncs(), 1);
+    EXPECT_EQ(TempDir::read(t.m.LogFilePath), before);
+    EXPECT_TRUE(t.m.LoggingOn);
+}
+
+// A row the disk does not take (here a file size limit part of the way
+// through the third row) switches logging off with the notice; the file
+// keeps the header and the whole rows before it, and no later update writes.
+TEST(Tk40MonitorLog, ARowThatCannotBeWrittenSwitchesLoggingOff)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("full.csv"));
+    const QByteArray row = "-1,0.5,0.5,0,True,0,0,,,,\r\n";
+    const QByteArray kept = (MonitorLog::kHeader + QStringLiteral("\r\n")).toLatin1() + row + row;
+    Monitor t;
+    t.m.LogFilePath = path;
+    {
+        FileSizeLimit limit(rlim_t(kept.size() + 10));
+        t.m.SaveLogFileCheck_Click();
+        ASSERT_TRUE(t.m.LoggingOn);
+        const QByteArray frame = testframes::values(0x20 | 0x40, 0, 0x80, 0, 128, true);
+        for (int i = 0; i < 5; ++i)
+            t.m.UpdateDisplay(frame);
+    }
+    EXPECT_FALSE(t.m.LoggingOn);
+    EXPECT_EQ(t.view.logBox, (std::vector<bool>{true, false}));
+    EXPECT_EQ(t.s.prompts.texts(), QStringList{QStringLiteral("File has been locked by another program")});
+    EXPECT_EQ(TempDir::read(path), kept);
+    EXPECT_EQ(t.view.readouts.size(), 5u) << "the display goes on";
+
+    // Switched on again, the log starts afresh.
+    t.m.SaveLogFileCheck_Click();
+    EXPECT_TRUE(t.m.LoggingOn);
+    EXPECT_EQ(TempDir::read(path), (MonitorLog::kHeader + QStringLiteral("\r\n")).toLatin1());
 }
 
 TEST(Tk40MonitorLog, NoFileOrALockedFileLeavesLoggingOff)

@@ -98,7 +98,8 @@ TEST(HexLoaderProtocol, FactoryModeScalesThePauseAndShowsNoSuccessBox)
 }
 
 // A KM60 that does not answer the entry gets a second chance through the
-// serial-mode bytes, "V" and "R", "M"; other targets fail at once.
+// serial-mode bytes, "V" and "R", "M", once its four-byte version reply has
+// come; other targets fail at once.
 TEST(HexLoaderProtocol, Km60FallsBackThroughSerialModeOthersFailAtOnce)
 {
     Rig meter(TargetDevice::KM60);
@@ -117,6 +118,15 @@ TEST(HexLoaderProtocol, Km60FallsBackThroughSerialModeOthersFailAtOnce)
     EXPECT_FALSE(meterSilent.flash());
     EXPECT_EQ(said(meterSilent.s.prompts), (QStringList{kNotResponding, QStringLiteral("reflash failed")}));
     EXPECT_TRUE(meterSilent.port.written().endsWith("VX")); // no second entry without a version reply
+
+    // The version reply is four bytes; three are not a reply.
+    Rig meterShort(TargetDevice::KM60);
+    meterShort.loader.entryAnswer.clear();
+    meterShort.loader.versionAnswer = QByteArray::fromHex("020104");
+    meterShort.loader.secondEntryAnswer = "Y";
+    EXPECT_FALSE(meterShort.flash());
+    EXPECT_EQ(said(meterShort.s.prompts), (QStringList{kNotResponding, QStringLiteral("reflash failed")}));
+    EXPECT_TRUE(meterShort.port.written().endsWith("VX"));
 
     Rig tk7(TargetDevice::TK7);
     tk7.loader.entryAnswer = "N";

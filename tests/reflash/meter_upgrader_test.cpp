@@ -38,7 +38,7 @@ TEST(MeterUpgrader, SendsItsPreambleAndTheImage)
 {
     Rig r;
     r.dir.write(QStringLiteral("KM60code.hex"), kImage);
-    EXPECT_EQ(MeterUpgrader::portEntries(),
+    EXPECT_EQ(MeterUpgrader::portEntries(r.upgrader.ports()),
               (QStringList{"Serial Port 1", "Serial Port 2", "Serial Port 3", "Serial Port 4"}));
     r.upgrader.ReFlashFirmware_Click(QStringLiteral("Serial Port 1"));
     EXPECT_EQ(r.port.writes[0], QByteArray("MH"));
@@ -113,4 +113,30 @@ TEST(MeterUpgrader, RefusesPortsOutsideTheList)
     r.upgrader.ReFlashFirmware_Click(QStringLiteral("Serial Port 2")); // no such port in the table
     EXPECT_EQ(said(r.s.prompts), QStringList{QStringLiteral("The Serial Port Is Already In Use")});
     EXPECT_TRUE(r.view.closeEnabled);
+}
+
+// A path given with "--port" comes after the ports the system lists; beyond
+// the fixed four it has an entry of its own, whose whole number is read.
+TEST(MeterUpgrader, ListsAndOpensAPortGivenOnTheCommandLineBeyondTheFixedFour)
+{
+    std::vector<PortEntry> listed;
+    for (int n = 0; n < 11; ++n)
+        listed.push_back({0, QStringLiteral("/dev/ttyS%1").arg(n), {}, false});
+    PortTable ports(std::move(listed));
+    ports.addTyped(QStringLiteral("/dev/ttyFAKE0")); // number 12
+    Rig r;
+    r.dir.write(QStringLiteral("KM60code.hex"), kImage);
+    MeterUpgrader upgrader{r.s.services(), ports, r.port, r.pause, r.view, r.dir.path()};
+    EXPECT_EQ(MeterUpgrader::portEntries(ports),
+              (QStringList{"Serial Port 1", "Serial Port 2", "Serial Port 3", "Serial Port 4", "Serial Port 12"}));
+    upgrader.ReFlashFirmware_Click(QStringLiteral("Serial Port 12"));
+    EXPECT_EQ(r.port.openAttempts, QStringList{QStringLiteral("/dev/ttyFAKE0")});
+    EXPECT_EQ(said(r.s.prompts), QStringList{QStringLiteral("The Meter Has Been Sucessfully Reflashed")});
+
+    // A listed port beyond the four is not offered.
+    Rig other;
+    MeterUpgrader second{other.s.services(), ports, other.port, other.pause, other.view, other.dir.path()};
+    second.ReFlashFirmware_Click(QStringLiteral("Serial Port 11"));
+    EXPECT_EQ(said(other.s.prompts), QStringList{QStringLiteral("Invalid Communication Port Selection")});
+    EXPECT_TRUE(other.port.openAttempts.isEmpty());
 }

@@ -52,6 +52,16 @@ T *findOpen()
     return nullptr;
 }
 
+// Nine ports the system lists that are not there, so a path given with
+// "--port" is number 10, beyond the eight the port dialog tries.
+PortTable nineAbsentPorts()
+{
+    std::vector<PortEntry> listed;
+    for (int n = 1; n <= 9; ++n)
+        listed.push_back({0, QStringLiteral("/dev/no-such-port-%1").arg(n), {}, false});
+    return PortTable(std::move(listed));
+}
+
 struct ProgramServices {
     ScriptedPrompts prompts;
     HostClock clock;
@@ -62,7 +72,8 @@ struct ProgramServices {
 } // namespace
 
 // KvFlash from its command line: the confirmation, the progress window, the
-// port dialog (OK pressed), the upload to "The reflash was successful"; the
+// port dialog (OK pressed on the path given with "--port", listed after nine
+// ports of the system), the upload to "The reflash was successful"; the
 // window refuses to close while the upload runs, and closes at the end.
 TEST(KvFlashProgram, ReflashesFromItsCommandLineAndRefusesToCloseMidUpload)
 {
@@ -75,7 +86,8 @@ TEST(KvFlashProgram, ReflashesFromItsCommandLineAndRefusesToCloseMidUpload)
     HighResolutionPause pause;
     const QStringList arguments{QStringLiteral("KvFlash"), QStringLiteral("<kw60>"), QStringLiteral("<TK40>"),
                                 QStringLiteral("<F:") + kSmall + QStringLiteral(">"), QStringLiteral("--port"), path};
-    KvFlashProgram program(s.services(), smallProgramPorts(arguments, PortTable()), QStringLiteral("/tmp"), pause);
+    KvFlashProgram program(s.services(), smallProgramPorts(arguments, nineAbsentPorts()), QStringLiteral("/tmp"),
+                           pause);
     ASSERT_TRUE(program.start(kvFlashCommandLine(arguments)));
     EXPECT_EQ(s.prompts.shown,
               QStringList{QStringLiteral("ask: Are you absolutely sure you wish to proceed reflashing you Velmora product?")});
@@ -99,7 +111,7 @@ TEST(KvFlashProgram, ReflashesFromItsCommandLineAndRefusesToCloseMidUpload)
     driver.start();
     ASSERT_TRUE(runUntil([&] { return program.finished(); }, 20000));
     driver.stop();
-    EXPECT_EQ(listed, QStringList{QStringLiteral("Serial Port 1")});
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Serial Port 10")});
     EXPECT_TRUE(closeRefused);
     EXPECT_TRUE(program.flashed());
     EXPECT_EQ(said(s.prompts).mid(1), QStringList{QStringLiteral("The reflash was successful")});

@@ -10,8 +10,8 @@ using namespace results;
 using kv::TableGrid;
 
 // A record shorter than its view reads leaves the grid empty; one byte more
-// and the view is whole. The Part's reads would run to byte 10,528 for absurd
-// speeds; here nothing is read past the end.
+// and the view is whole. A time between speeds reads 16 bytes a step, so
+// absurd speeds ask for bytes out to 10,528; nothing is read past the end.
 TEST(IncompleteRecords, AreRefusedByEveryViewAtTheirKindsSize)
 {
     const struct {

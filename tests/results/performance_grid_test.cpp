@@ -1,4 +1,4 @@
-#include "LiteralPerfGrid.h"
+#include "BruteForcePerfGrid.h"
 #include "PerfRuns.h"
 #include "common/KvError.h"
 #include "common/NumberText.h"
@@ -146,6 +146,31 @@ TEST_F(PerfGridTest, NoStandingStartLeavesColumnOneEmpty)
     EXPECT_EQ(g.text(4, 2), "na") << "10 was never crossed";
 }
 
+// Standing starts and stops on their edges: an acceleration exactly at the
+// trigger on the row before the launch still lets it count; a launch or a
+// stop counts at 5 or less and not at 5.5.
+TEST_F(PerfGridTest, StandingStartsAndStopsOnTheirEdges)
+{
+    const float trigger = PerfGridSettings{}.trigger;
+    const struct {
+        const char *what;
+        RunDrawing drawing;
+        int32_t row, col;
+        QString text;
+    } cases[] = {
+        {"trigger met on the row before", RunDrawing().hold(0, 20, trigger).ramp(30, 300, 0.3f).hold(30, 10), 3, 1,
+         "1.99"},
+        {"launch at 5", RunDrawing().hold(5, 20).row(5, 0.3f).ramp(30, 250, 0.3f).hold(30, 10), 3, 1, "1.50"},
+        {"launch at 5.5", RunDrawing().hold(5.5f, 20).row(5.5f, 0.3f).ramp(30, 250, 0.3f).hold(30, 10), 3, 1, "na"},
+        {"stop at 5", RunDrawing().hold(30, 20).ramp(5, 250, 0.3f).row(5, 0).hold(5, 20), 1, 3, "1.50"},
+        {"stop at 5.5", RunDrawing().hold(30, 20).ramp(5.5f, 250, 0.3f).row(5.5f, 0).hold(5.5f, 20), 1, 3, "na"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(grid(addPerfRun(ctx(), c.drawing.rows)).text(c.row, c.col), c.text);
+    }
+}
+
 // Braking: from every crossing of the start speed to the first stop (the
 // acceleration falling through the trigger at 5 or less) or the first
 // crossing of the end speed; the latest start on the hold at 50 is the best.
@@ -253,7 +278,7 @@ TEST_F(PerfGridTest, RowsOrColumnsOutsideTheMatrixAreRefused)
     EXPECT_THROW(GenPerfGrid(ctx(), g, 9999, 1, 50, {}), KvError);
 }
 
-// --- the same grids as the loops that define them
+// --- the same grids as the brute-force search
 
 namespace {
 
@@ -288,7 +313,7 @@ std::vector<PerfRow> noisyRun(uint32_t seed)
 // Both grids of random noisy runs, both methods and both units, against the
 // loops above: every text and every colour, over the whole run and over a
 // window inside it.
-TEST_F(PerfGridTest, SameGridsAsTheLoopsThatDefineThem)
+TEST_F(PerfGridTest, SameGridsAsTheBruteForceSearch)
 {
     for (uint32_t seed : {1u, 2u, 3u, 7u, 11u, 42u}) {
         const int32_t r = addPerfRun(ctx(), noisyRun(seed));
@@ -302,8 +327,8 @@ TEST_F(PerfGridTest, SameGridsAsTheLoopsThatDefineThem)
                 s.trigger = seed == 7 ? 0.2f : 0.02f;
                 kv::TableGrid time, distance, expectTime, expectDistance;
                 results::GenPerfGrids(ctx(), time, distance, ctx().vars.column(ch::DistanceM), first, last, s);
-                literalGrid(v, a, perfColumn(ctx(), ch::Time), first, last, s, expectTime);
-                literalGrid(v, a, perfColumn(ctx(), ch::DistanceM), first, last, s, expectDistance);
+                bruteForceGrid(v, a, perfColumn(ctx(), ch::Time), first, last, s, expectTime);
+                bruteForceGrid(v, a, perfColumn(ctx(), ch::DistanceM), first, last, s, expectDistance);
                 for (const auto &[got, want] : {std::pair{&time, &expectTime}, {&distance, &expectDistance}}) {
                     ASSERT_EQ(gridTexts(*got), gridTexts(*want)) << "seed " << seed << " assembled " << sums;
                     for (int32_t i = 0; i < got->rows(); ++i)

@@ -236,6 +236,39 @@ TEST_F(PerformanceTableTest, UnitsFollowTheChannels)
     }
 }
 
+// With neither distance channel on there is nothing to measure distances
+// with: after the notice the distance grid keeps its speeds and diagonal
+// and reads "na" in every pair (never the 0.00 the shared column of
+// inactive channels would give), in both methods; the time grid is as ever.
+TEST_F(PerformanceTableTest, WithoutADistanceChannelEveryDistanceReadsNa)
+{
+    RunDrawing d; // to 25 and back: a 4 x 4 grid, so the assembled method sums
+    d.hold(0, 20).ramp(25, 250, 0.3f).ramp(0, 200, 0.5f).hold(0, 21);
+    addPerfRun(ctx(), d.rows);
+    ctx().vars.entry(ch::DistanceM).Active = false;
+    ctx().vars.entry(ch::DistanceFt).Active = false;
+    for (const bool assembled : {false, true}) {
+        SCOPED_TRACE(assembled ? "assembled" : "direct");
+        t.prompts().shown.clear();
+        PerformanceTable table(ctx(), view);
+        table.Form_Load();
+        EXPECT_EQ(notices(), QStringList{"Distance is not available in meters or feet for this analysis"});
+        if (assembled)
+            table.selectOption(table.AssembledDataOption);
+        table.SSTab_Click(results::TabDistance);
+        const kv::TableGrid &g = table.DistanceGrid;
+        ASSERT_EQ(g.rows(), 4);
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(g.text(k, 0), table.AccelGrid.text(k, 0)) << "the speeds stay";
+        for (int32_t r = 1; r < 4; ++r)
+            for (int32_t c = 1; c < 4; ++c)
+                EXPECT_EQ(g.text(r, c), r == c ? "==" : "na") << r << "," << c;
+        EXPECT_EQ(g.foreColor(4 - 1, 1), results::kAccelText);
+        EXPECT_EQ(g.foreColor(1, 4 - 1), results::kBrakeText);
+        EXPECT_NE(table.AccelGrid.text(2, 1), "na") << "the time grid is measured as ever";
+    }
+}
+
 // Leaving "Options" calculates, whatever tab is shown next; moving between
 // the other tabs does not; a change of run (the refresh hook) does on a
 // table tab only.

@@ -48,6 +48,9 @@ TEST(SummaryTemplate, TagsLinesAndOddInput)
         {"<a,7.9,1.99>|<a, 7,1>|<a,7 s,1>|<a,+7,1>", "5.87|5.87|5.87|5.87\r\n"},
         {"<a,0,0>|<a,0,3>|<d,4,0>|<a,7>|<>", "|20 kph|30 kph|60 kph|\r\n"},
         {"<a,-1,1>|<a,1,-0.5>|<a,11,1>|<a,1,11>|<a,99999999999999999999,1>", "na|na|na|na|na\r\n"},
+        // Rows and columns beyond a double's range.
+        {"<a," + QByteArray(400, '9') + ",1>|<a,1,-" + QByteArray(400, '9') + ">|<a,0." + QByteArray(400, '0') + "1,1>",
+         "na|na|0 kph\r\n"},
         {"<a,x,1>|<a,.,1>|<a,-,1>|<a,3,1,junk>", "0 kph|0 kph|0 kph|t3.1\r\n"},
         {"<b,7,1>|< a,7,1>|<a ,7,1>", "d7.1|d7.1|d7.1\r\n"},
         {"a > b <a,<7,1> c", "a > b 0 kph c\r\n"},

@@ -131,9 +131,10 @@ TEST(ChannelExport, LongRunComesRowByRowAtAnyStep)
     }
 }
 
-// The sample time as typed: every row, every second or fifth; a time too
-// small for a row, no time or a cancelled box leave the chosen file empty; a
-// negative one writes the header lines only.
+// The sample time as typed: every row, every second, third or fifth (the
+// rows rounded to the nearest); a time too small for a row, no time or a
+// cancelled box leave the chosen file empty; a negative one writes the
+// header lines only.
 TEST(ChannelExport, SampleTimeChoosesTheRows)
 {
     const struct {
@@ -144,6 +145,7 @@ TEST(ChannelExport, SampleTimeChoosesTheRows)
         {QStringLiteral("0.01"), {"0.01", "0.02", "0.03", "0.04", "0.05", "0.06"}, true},
         {QStringLiteral("0.02"), {"0.01", "0.03", "0.05"}, true},
         {QStringLiteral("0.05"), {"0.01", "0.06"}, true},
+        {QStringLiteral("0.026"), {"0.01", "0.04"}, true}, // 2.6 rows: every third
         {QStringLiteral("0,05"), {"0.01", "0.06"}, true},
         {QStringLiteral("-0.05"), {}, true},
         {QStringLiteral("0.001"), {}, false},

@@ -138,6 +138,13 @@ TEST(CalculateRunStartTime, ZeroWithoutAnAcceptedFix)
     EXPECT_TRUE(tk40.debugLog().contains("No GPS fix found in run 1, its time of day starts at 0"));
     EXPECT_EQ(CalculateRunStartTime(tk40.ctx(), 2), 0) << "no such run";
 
+    // Good fixes well past the first 90 rows: the first two blocks of the
+    // walk are never taken, the third is.
+    std::map<int32_t, QByteArray> blocks{{200, sentence("120000")}, {300, sentence("120000")}};
+    EXPECT_EQ(startOf(tk40, tk40Run(800, blocks)), 0) << "two blocks";
+    blocks[400] = sentence("100003");
+    EXPECT_NEAR(startOf(tk40, tk40Run(800, blocks)), 95959.89, 1e-6) << "three blocks";
+
     for (Family f : {Family::KM60, Family::TK7}) {
         LoadContext t(f);
         LoadDataFromFile(t.ctx(), t.file("run.run", rawFile(f, 3000, 1)));

@@ -1,7 +1,13 @@
 // nav5frames: every frame it writes is a sound UBX frame, checked here on
-// its own terms, and the TK40 profile's frames are its steps in order.
+// its own terms; the TK40 profile's frames are its steps in order; and each
+// profile's listing is, frame by frame and rate by rate, what the program
+// sends on a real line to devsim's receiver.
 #include "Nav5Frames.h"
 
+#include "ReceiverSimulator.h"
+#include "comms/QtSerialTransport.h"
+#include "gpsconfig/GpsTool.h"
+#include "support/RealTime.h"
 #include "support/TempDir.h"
 
 #include <QList>
@@ -109,9 +115,11 @@ TEST(Nav5Frames, TheTK40ProfileSendsItsStepsInOrder)
     expected.emplace_back(115200, 0x01, hex("F0 00 00 01 00 00"));
     expected.emplace_back(115200, 0x01, hex("F0 04 00 01 00 00"));
     expected.emplace_back(115200, 0x00, hex("01 00 00 00 C0 08 00 00 C0 12 00 00 03 00 03 00 00 00 00 00"));
-    // The follow's poll: this receiver answers it at once, so the host stays.
+    // The follow: port 1 has moved to 4800, so the poll at 115200 goes
+    // unheard; the host follows and polls again, and stores at 4800.
     expected.emplace_back(115200, 0x08, QByteArray());
-    expected.emplace_back(115200, 0x09, hex("00 00 00 00 FF FF 00 00 00 00 00 00"));
+    expected.emplace_back(4800, 0x08, QByteArray());
+    expected.emplace_back(4800, 0x09, hex("00 00 00 00 FF FF 00 00 00 00 00 00"));
 
     ASSERT_EQ(frames.size(), expected.size());
     for (size_t k = 0; k < frames.size(); ++k) {
@@ -129,3 +137,74 @@ TEST(Nav5Frames, RefusesAnUnknownProfileAndAFileItCannotWrite)
     EXPECT_EQ(runTool({QStringLiteral("tk40")}), 2);
     EXPECT_EQ(runTool({QStringLiteral("tk40"), dir.file(QStringLiteral("no/such/folder/x.txt"))}), 1);
 }
+
+namespace {
+
+// The frames the host wrote to the simulated receiver, each with the host's
+// speed at its first byte.
+std::vector<nav5frames::SentFrame> framesOnTheLine(const QByteArray &bytes, const std::vector<devsim::SpeedMark> &speeds)
+{
+    std::vector<nav5frames::SentFrame> frames;
+    for (qsizetype at = 0; at < bytes.size();) {
+        if (bytes.size() - at < 8 || uint8_t(bytes[at]) != 0xB5 || uint8_t(bytes[at + 1]) != 0x62) {
+            ADD_FAILURE() << "no frame at byte " << at;
+            break;
+        }
+        const qsizetype size = 8 + (qsizetype(uint8_t(bytes[at + 4])) | (qsizetype(uint8_t(bytes[at + 5])) << 8));
+        int baud = 0;
+        for (const devsim::SpeedMark &m : speeds)
+            if (m.from <= at)
+                baud = m.baud;
+        frames.push_back({baud, bytes.mid(at, size)});
+        at += size;
+    }
+    return frames;
+}
+
+class ListingAgainstDevsim : public testing::TestWithParam<const char *> {};
+
+} // namespace
+
+// The program's own profile over QSerialPort, changing the port's rate for
+// real, against devsim's receiver on a pseudo-terminal (in real time): the
+// frames on the line and their rates are the listing's, line for line, and
+// the receiver heard the same commands at the same rates.
+TEST_P(ListingAgainstDevsim, ListingIsWhatTheProgramSendsOnTheLine)
+{
+    const QString profile = QString::fromLatin1(GetParam());
+    const std::optional<nav5frames::ProfileRun> listed = nav5frames::runProfile(profile);
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->succeeded) << listed->messages.join('\n').toStdString();
+
+    ensureCoreApplication();
+    devsim::ReceiverSimulator sim(nav5frames::receiverOptions());
+    const QString path = sim.start();
+    ASSERT_FALSE(path.isEmpty()) << sim.errorString().toStdString();
+    RealTimeServices program;
+    QtSerialTransport port;
+    GpsTool tool(port, program.services(), PortTable({PortEntry{0, path, QStringLiteral("receiver")}}));
+    const QString entry = QStringLiteral("Serial Port 1");
+    if (profile == QLatin1String("nmea"))
+        EXPECT_TRUE(tool.SetNmeaOuputBtn_Click(0, entry).has_value());
+    else
+        tool.SetAllOutputs_Click(int32_t(nav5frames::profileNames().indexOf(profile)), entry);
+    tool.closePort();
+    EXPECT_EQ(program.prompts.texts(), listed->messages);
+
+    const std::vector<nav5frames::SentFrame> onTheLine = framesOnTheLine(sim.received(), sim.receivedSpeeds());
+    ASSERT_EQ(onTheLine.size(), listed->frames.size());
+    for (size_t k = 0; k < onTheLine.size(); ++k)
+        ASSERT_EQ(nav5frames::frameLine(listed->frames[k]), nav5frames::frameLine(onTheLine[k])) << "frame " << k;
+
+    const std::vector<devsim::UbxCommand> heard = sim.commands();
+    ASSERT_EQ(heard.size(), listed->heard.size());
+    for (size_t k = 0; k < heard.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(heard[k].messageId, listed->heard[k].messageId);
+        EXPECT_EQ(heard[k].payload, listed->heard[k].payload);
+        EXPECT_EQ(heard[k].hostBaud, listed->heard[k].hostBaud);
+        EXPECT_EQ(heard[k].portBaud, listed->heard[k].portBaud);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ListingAgainstDevsim, testing::Values("tk40", "km60", "tk7", "kw60", "nmea"));

@@ -3,6 +3,7 @@
 #include "runfiles/AnalysisFile.h"
 #include "runfiles/CsvExports.h"
 #include "runfiles/RunStartTime.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestContext.h"
 
 #include <QFile>
@@ -51,6 +52,29 @@ TEST(RunToolExport, ExampleRunAsTheFunctionsWriteIt)
     // The run's first sample at 10:15:00.04 UTC; its GPS sentences carry
     // whole seconds, nine fixes a second, so the time lies within a second.
     EXPECT_NEAR(Time2Seconds(lines[2].left(lines[2].indexOf(',')).toDouble()), 36900.043, 1.0);
+}
+
+// A disk that fills part way through the file (here the file size limit,
+// which a disk fills the same way): each CSV output is refused with the
+// system's reason, and none is left behind.
+TEST(RunToolExport, DiskThatFillsGivesTheSystemsReason)
+{
+    TempDir dir;
+    const QString a = tk40Run(dir, "a.run", 3000);
+    const QString out = dir.file("out.csv");
+    const QStringList options[] = {{"--csv", out}, {"--export", "1", out}, {"--export-raw", out}};
+    for (const QStringList &option : options) {
+        SCOPED_TRACE(option.first().toStdString());
+        RunToolResult r;
+        {
+            const FileSizeLimit limit(16 * 1024);
+            r = runRunTool(QStringList{"--build", "<tk40>"} + option + QStringList{a});
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(("runtool: cannot write " + out + ": File too large\n").toUtf8()))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }
 
 TEST(RunToolExport, RefusesWhatItCannotWrite)

@@ -64,7 +64,8 @@ const char kOverDistanceText[] = "1\t402 in 13.43\r\n"
 // Summary run files loaded as File > Load Run Data loads them: each run's
 // index and label, its grid as the explorer copies it, then its vehicle
 // details, "." as the decimal point whatever the locale; the same runs again
-// from an analysis file.
+// from an analysis file. Two of the runs cannot be shown: the others are
+// written all the same, and the call fails.
 TEST(RunToolSummary, WritesEachRunsLabelAndGrid)
 {
     TempDir dir;
@@ -79,7 +80,7 @@ TEST(RunToolSummary, WritesEachRunsLabelAndGrid)
     const RunToolResult r =
         runRunTool({"--config", dir.file("cfg"), "--summary", "-", "--save", analysis, tod, tbs, cut, other});
     QLocale::setDefault(before);
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.status, 1) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(kOverDistanceText)) << r.out.toStdString();
 
     const QList<QByteArray> lines = r.out.mid(qsizetype(sizeof kOverDistanceText) - 1).split('\n');
@@ -106,7 +107,7 @@ TEST(RunToolSummary, WritesEachRunsLabelAndGrid)
     EXPECT_FALSE(r.err.contains("vehicle details"));
 
     const RunToolResult again = runRunTool({"--config", dir.file("cfg"), "--summary", "-", analysis});
-    ASSERT_EQ(again.status, 0) << again.err.toStdString();
+    ASSERT_EQ(again.status, 1) << again.err.toStdString();
     EXPECT_EQ(again.out, r.out);
 }
 
@@ -116,7 +117,7 @@ TEST(RunToolSummary, ShortRecordHasNoVehicleGrid)
     TempDir dir;
     const QString cut = dir.write("cut.run", summaryFile(recordBytes(20, {{0, {7}}})));
     const RunToolResult r = runRunTool({"--config", dir.file("cfg"), "--summary", "-", cut});
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.status, 1) << r.err.toStdString();
     EXPECT_EQ(r.out, "1\t0 in 0\r\n\r\n1\tCar Details\r\n\r\n");
     EXPECT_TRUE(r.err.contains("summary run 1: vehicle details: This summary run is incomplete"));
 }

@@ -337,6 +337,34 @@ TEST(FrmLapsSectors, NowButtonsWithoutARunChangeNothing)
     EXPECT_EQ(CheckForLapMarker(d.ctx), -1);
 }
 
+// A run processed without Position X and Y has no track path to lay a
+// marker across: each "now" button tells the user that the run has no
+// track map and changes nothing (no marker without crossings, no sectors
+// from "Start of Run" to "End of Run", the boxes and the grid as they were).
+TEST(FrmLapsSectors, NowButtonsWithoutPositionsSayThereIsNoTrackMap)
+{
+    Dialog d;
+    d.addCircuitRun();
+    d.ctx.vars.entry(ch::PositionX).Active = false;
+    d.ctx.vars.entry(ch::PositionY).Active = false;
+    LapsSectors &m = d.open();
+    m.MarkerLengthTxt = QStringLiteral("30.9");
+    m.NumOfAutoSectorsTxt = QStringLiteral("3.7");
+    m.SectorDefinitionGrid.setText(0, 0, QStringLiteral("Typed"));
+    m.AutoAddLapMarkerCmd_Click();
+    m.AutoAddSectorsCmd_Click();
+    const QString noMap = "Track maps have not been calculated for this run, please check that the positional "
+                          "variables are selected in the variable list";
+    EXPECT_EQ(d.t.prompts().texts(), QStringList({noMap, noMap}));
+    for (int slot = 1; slot <= 100; ++slot)
+        EXPECT_TRUE(d.ctx.store.TrackMarkers[size_t(slot)].Name.isEmpty()) << slot;
+    for (int def = 90; def <= 100; ++def)
+        EXPECT_TRUE(d.def(def).Kind.isEmpty()) << def;
+    EXPECT_EQ(m.MarkerLengthTxt, "30.9");
+    EXPECT_EQ(m.NumOfAutoSectorsTxt, "3.7");
+    EXPECT_EQ(d.cell(0, 0), "Typed");
+}
+
 // "Automatically add a new lap marker now" places the lap marker at once
 // and the list then shows it, so Ok keeps it (the marker chosen before does
 // not take the lap back); "Automatically add sectors now" cuts 3.7 to 3

@@ -100,8 +100,9 @@ class TimeSlipCases : public ::testing::TestWithParam<SlipCase> {};
 
 // A sector from the lap marker to itself compares whole laps with the
 // fastest: the fastest keeps rate 0, a slower one loses its extra time by
-// its end, a lap 12 % longer is left out, a standing vehicle loses exactly
-// the time it stands, and the fastest lap may lie in either run.
+// its end, a lap 5 % longer is scaled to the fastest's length, a lap 12 %
+// longer is left out, a standing vehicle loses exactly the time it stands,
+// and the fastest lap may lie in either run.
 TEST_P(TimeSlipCases, LapsAgainstTheFastest)
 {
     const SlipCase &c = GetParam();
@@ -142,6 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                                {{lapOf(31), lapOf(31), lapOf(31), lapOf(31), lapOf(31), lapOf(31), lapOf(31),
                                  lapOf(31), lapOf(31), lapOf(30)}},
                                {{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 0}}},
+                      // A pass 5 % longer, at the reference's speed over its
+                      // first half and slower over its second: each sample is
+                      // compared with the reference at the same share of the
+                      // sector, so the change of speed meets the change of speed.
+                      SlipCase{"LongerPassAgainstAReferenceOfChangingSpeed",
+                               {{{{10, 0.5}, {20, 0.5}}, {{10.5, 0.525}, {22, 0.525}}}},
+                               {{0, -1.0f}}},
                       SlipCase{"ReferenceFromTheSecondRun",
                                {{lapOf(31), lapOf(32)}, {lapOf(30), lapOf(31.5)}},
                                {{-1.0f, -2.0f}, {0, -1.5f}}}),
@@ -208,6 +216,8 @@ TEST(RecalcTimeSlip, ChannelsSwitchedOff)
         EXPECT_EQ(s.ctx.vars.active(ch::TimeSlip), c.slipShown);
         if (c.slipShown) {
             EXPECT_NEAR(s.slipBefore(1, 2), -1.0f, 0.02);
+            // The reference lap: the old contents of the shared column feed nothing.
+            EXPECT_EQ(s.slipBefore(1, 1), 0.0f);
         }
         if (c.rateShown) {
             EXPECT_NEAR(s.at(ch::TimeSlipRate, 1, lastOfLap2), -100.0f / 31, 0.05) << "1 s lost over 3100 rows";

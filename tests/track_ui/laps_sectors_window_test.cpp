@@ -159,3 +159,35 @@ TEST(FrmLapsSectorsWindow, CloseBoxKeepsTheDefinitions)
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(t.ctx().store.MeasurementDefs[90].Kind, "Kept");
 }
+
+// A run processed without Position X and Y: each "now" button, pressed in
+// the dialog, tells the user that the run has no track map, and no marker
+// or sector is placed.
+TEST(FrmLapsSectorsWindow, NowButtonsOnARunWithoutATrackMapSaySo)
+{
+    ensureApplication();
+    SyntheticLaps s;
+    AppContext &ctx = s.ctx();
+    for (int c : {ch::PositionX, ch::PositionY})
+        SetConfig(ctx, ctx.paths.AnalysisCfgPath, ctx.vars.entry(c).Name, 0);
+    SetAvailableVars(ctx);
+    s.load();
+    ASSERT_EQ(ctx.store.NumRuns, 1);
+    ASSERT_FALSE(ctx.vars.active(ch::PositionX));
+    s.t.prompts().shown.clear();
+
+    FrmLapsSectors dialog(ctx);
+    whenModalShows([&](QWidget *) {
+        dialog.AutoAddLapMarkerCmd->click();
+        dialog.SSTab1->setCurrentIndex(1);
+        dialog.AutoAddSectorsCmd->click();
+        dialog.CancelBtn->click();
+    });
+    dialog.exec();
+    const QString noMap = "Track maps have not been calculated for this run, please check that the positional "
+                          "variables are selected in the variable list";
+    EXPECT_EQ(s.t.prompts().texts(), QStringList({noMap, noMap}));
+    for (int slot = 1; slot <= 100; ++slot)
+        EXPECT_TRUE(ctx.store.TrackMarkers[size_t(slot)].Name.isEmpty()) << slot;
+    EXPECT_TRUE(ctx.store.MeasurementDefs[90].Kind.isEmpty());
+}

@@ -115,6 +115,16 @@ TEST(CalcTicks, RoundsRangesToReadableScales)
         {1, -1, 12, -12, 10, 12, "x 1/10"},   // all zeros, widened by 1 each way
         {0.5f, 0, 52, 0, 100, 26, "x 1/100"}, // the most intervals
         {1200, 0, 130, 0, 0.1f, 13, "x 10"},
+        // Both sides of zero: the step by the larger end, row by row of its
+        // table and on its bounds.
+        {45, -3, 50, -50, 1, 20, " "},
+        {75, -10, 80, -80, 1, 16, " "},
+        {150, -1, 160, -160, 1, 16, " "},
+        {180, -10, 200, -200, 1, 8, " "},
+        {1, -400, 450, -450, 1, 18, " "},
+        {401, -1, 500, -500, 1, 10, " "},
+        {1, -700, 800, -800, 1, 16, " "},
+        {900, -1, 1000, -1000, 1, 10, " "},
         // Nothing to scale: no rows (the scan's untouched ends), or ends
         // that are not finite, or a magnitude no power of ten brings in.
         {-1e20f, 1e20f, 10, 0, 1, 10, " "},

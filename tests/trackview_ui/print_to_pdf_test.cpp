@@ -74,31 +74,27 @@ protected:
 
 } // namespace
 
-// With no orientation stored, the page is landscape, as Printer Setup shows
-// it, from the first print on.
-TEST_F(PrintToPdf, Graph)
+// File > Print of each window, one after another in the one main window:
+// one landscape page (with no orientation stored, the page is landscape, as
+// Printer Setup shows it, from the first print on) titled with the window's
+// caption.
+TEST_F(PrintToPdf, EachWindowPrintsOneLandscapePageUnderItsCaption)
 {
-    const PdfFacts pdf = printNew("mnuGraphXYplot", "graph");
-    EXPECT_TRUE(pdf.exists);
-    EXPECT_EQ(pdf.pages, 1);
-    EXPECT_EQ(pdf.title, "Graph 1");
-    EXPECT_GT(pdf.page.width(), pdf.page.height()) << pdf.page.width() << " x " << pdf.page.height();
-}
-
-TEST_F(PrintToPdf, BarChart)
-{
-    const PdfFacts pdf = printNew("mnuGraphHistogram", "bars");
-    EXPECT_TRUE(pdf.exists);
-    EXPECT_EQ(pdf.pages, 1);
-    EXPECT_EQ(pdf.title, "Bar Chart 1");
-}
-
-TEST_F(PrintToPdf, TrackMap)
-{
-    const PdfFacts pdf = printNew("mnuTrackMap", "map");
-    EXPECT_TRUE(pdf.exists);
-    EXPECT_EQ(pdf.pages, 1);
-    EXPECT_EQ(pdf.title, "Track Map");
+    const struct {
+        const char *item, *file, *title;
+    } cases[] = {
+        {"mnuGraphXYplot", "graph", "Graph 1"},
+        {"mnuGraphHistogram", "bars", "Bar Chart 1"},
+        {"mnuTrackMap", "map", "Track Map"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        const PdfFacts pdf = printNew(c.item, c.file);
+        EXPECT_TRUE(pdf.exists);
+        EXPECT_EQ(pdf.pages, 1);
+        EXPECT_EQ(pdf.title, c.title);
+        EXPECT_GT(pdf.page.width(), pdf.page.height()) << pdf.page.width() << " x " << pdf.page.height();
+    }
 }
 
 // Print All: a folder, one file per window; nothing left beside them.

@@ -315,6 +315,10 @@ TEST_F(TrackMapWindowTest, ReopensFromItsSavedSettings)
     w->trackMap().ReGenerateAniControls();
     w->RotateCW->click();
     w->ZoomOut->click();
+    // A size the test's screen (800 pixels square) shows whole: a kept size
+    // larger than the screen comes back as the screen's.
+    w->parentWidget()->resize(760, 560);
+    QApplication::processEvents();
     const auto saved = std::any_cast<runfile::TrackMapViewState>(w->viewState());
     w->closeWindow();
     QApplication::processEvents();

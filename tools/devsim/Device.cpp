@@ -259,18 +259,22 @@ void Device::sendPacket()
     // host that reads the wrong byte as the check always fails.
     const Run &run = m_runs[size_t(m_run - 1)];
     const qsizetype dataBytes = 32 * qsizetype(m_blocks);
-    QByteArray packet(dataBytes + 2, kErased);
-    const qsizetype from = 8 * m_cursor;
-    if (from < run.records.size()) {
-        const qsizetype n = std::min<qsizetype>(dataBytes, run.records.size() - from);
-        std::copy_n(run.records.constData() + from, n, packet.data());
-    }
-    uint8_t check = 0;
-    if (!tk40() || m_settings.checksums)
-        for (qsizetype i = 0; i < dataBytes; ++i)
-            check ^= uint8_t(packet[i]);
-    packet[dataBytes] = char(check);
-    packet[dataBytes + 1] = char(~check);
+    // The packet of the run's bytes from `from` on.
+    const auto packetFrom = [&](qsizetype from) {
+        QByteArray packet(dataBytes + 2, kErased);
+        if (from < run.records.size()) {
+            const qsizetype n = std::min<qsizetype>(dataBytes, run.records.size() - from);
+            std::copy_n(run.records.constData() + from, n, packet.data());
+        }
+        uint8_t check = 0;
+        if (!tk40() || m_settings.checksums)
+            for (qsizetype i = 0; i < dataBytes; ++i)
+                check ^= uint8_t(packet[i]);
+        packet[dataBytes] = char(check);
+        packet[dataBytes + 1] = char(~check);
+        return packet;
+    };
+    QByteArray packet = packetFrom(8 * m_cursor);
 
     PacketLog log{m_run, m_transmission, m_cursor, m_blocks, std::nullopt};
     ++m_stats.packets;
@@ -317,6 +321,9 @@ void Device::sendPacket()
             m_out.push_back({packet.right(tail), rule->delayMs});
         break;
     }
+    case Fault::ShiftedPacket:
+        m_out.push_back({packetFrom(8 * m_cursor + 1), 0});
+        break;
     }
 }
 

@@ -24,6 +24,8 @@ std::optional<FaultRule> parseFaultRule(const QString &text, QString *error)
         r.fault = Fault::Silence;
     else if (kind == QLatin1String("tail"))
         r.fault = Fault::DelayedTail;
+    else if (kind == QLatin1String("shift"))
+        r.fault = Fault::ShiftedPacket;
     else
         return fail(QStringLiteral("unknown kind %1").arg(kind));
 

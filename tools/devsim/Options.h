@@ -41,6 +41,10 @@ enum class Fault {
     ShortPacket, // only the first keepBytes bytes sent, the rest never
     Silence,     // nothing sent
     DelayedTail, // the last tailBytes bytes sent delayMs after the others
+    // The data one byte on (the run's bytes from one past the packet's first
+    // record) with a check byte made over those bytes: the packet passes its
+    // check and every byte is in the wrong place.
+    ShiftedPacket,
 };
 
 constexpr int kEveryPacket = -1;
@@ -120,6 +124,14 @@ struct PacketLog {
 struct WriteMark {
     int64_t ns = 0;
     int32_t bytes = 0;
+};
+
+// The speed the host had set its end of the line to (baud; 0: unreadable)
+// for the bytes it wrote from index `from` of received() on.
+struct SpeedMark {
+    qsizetype from = 0;
+    int baud = 0;
+    bool operator==(const SpeedMark &) const = default;
 };
 
 struct Stats {

@@ -129,10 +129,17 @@ QByteArray PtyLine::received() const
     return m_received;
 }
 
+std::vector<SpeedMark> PtyLine::receivedSpeeds() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_receivedSpeeds;
+}
+
 void PtyLine::clearReceived()
 {
     std::lock_guard lock(m_mutex);
     m_received.clear();
+    m_receivedSpeeds.clear();
 }
 
 bool PtyLine::waitForReceived(qsizetype count, int timeoutMs) const
@@ -217,9 +224,12 @@ void PtyLine::run()
                 if (n <= 0)
                     break;
                 std::lock_guard lock(m_mutex);
+                const int speed = lineSpeed(m_master);
+                if (m_receivedSpeeds.empty() || m_receivedSpeeds.back().baud != speed)
+                    m_receivedSpeeds.push_back({m_received.size(), speed});
                 m_received.append(buf, n);
                 m_receivedTotal += n;
-                m_responder.hostSpeed(lineSpeed(m_master));
+                m_responder.hostSpeed(speed);
                 for (ssize_t i = 0; i < n; ++i)
                     m_responder.receive(uint8_t(buf[i]));
                 takeOutput();
@@ -231,19 +241,6 @@ void PtyLine::run()
             ::usleep(10000);
         }
     }
-}
-
-QByteArray PtyLine::lineNoise(qsizetype n)
-{
-    QByteArray noise(n, '\0');
-    for (char &c : noise) {
-        // xorshift32: the same noise on every run.
-        m_noise ^= m_noise << 13;
-        m_noise ^= m_noise >> 17;
-        m_noise ^= m_noise << 5;
-        c = char(m_noise >> 24);
-    }
-    return noise;
 }
 
 bool PtyLine::tickDue(Clock::time_point now, std::optional<Clock::time_point> &deadline)
@@ -347,7 +344,7 @@ void PtyLine::flush(Clock::time_point now, std::optional<Clock::time_point> &due
         if (p.baud > 0) {
             const int host = lineSpeed(m_master);
             if (host > 0 && host != p.baud) {
-                noise = lineNoise(want);
+                noise = m_noise.take(want);
                 bytes = noise.constData();
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineNoise.h"
 #include "Options.h"
 #include "Responder.h"
 
@@ -38,8 +39,10 @@ public:
     // Runs fn under the lock the thread holds while it talks to the responder.
     void locked(const std::function<void()> &fn) const;
 
-    // Every byte the host wrote, in order.
+    // Every byte the host wrote, in order, and the host's speed for them:
+    // a mark where it changed.
     QByteArray received() const;
+    std::vector<SpeedMark> receivedSpeeds() const;
     void clearReceived();
     // Waits until received() holds count bytes; false after timeoutMs.
     bool waitForReceived(qsizetype count, int timeoutMs) const;
@@ -66,8 +69,6 @@ private:
     // Calls the responder's tick() when it is due (true), or brings the
     // deadline forward to it.
     bool tickDue(Clock::time_point now, std::optional<Clock::time_point> &deadline);
-    // What a host reading at the wrong speed gets instead of n bytes.
-    QByteArray lineNoise(qsizetype n);
 
     Responder &m_responder;
     const bool m_pace;
@@ -81,6 +82,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     QByteArray m_received;
+    std::vector<SpeedMark> m_receivedSpeeds;
     int64_t m_receivedTotal = 0;
     int64_t m_sent = 0;
     std::vector<WriteMark> m_writes;
@@ -91,7 +93,7 @@ private:
     Clock::time_point m_lastActivity;
     double m_lineFreeNs = 0; // when the line has sent everything written so far
     int m_hostOpens = 0;     // the host's open descriptors of the slave
-    uint32_t m_noise = 0x2545F491;
+    LineNoise m_noise;
 };
 
 } // namespace devsim

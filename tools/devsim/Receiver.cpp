@@ -14,6 +14,11 @@ constexpr uint8_t kClassCfg = 0x06;
 constexpr uint8_t kClassNmea = 0xF0;
 // Longer frames are taken for noise: no command the receiver knows is longer.
 constexpr int kMaxPayload = 1024;
+// A flooding receiver looks at its line this often, and hands it at least
+// this much of the line's time at once: the line is never idle for longer
+// than one look, and answers wait behind one piece at most.
+constexpr int64_t kFloodTickNs = 2000000;
+constexpr int kFloodPieceMs = 20;
 
 uint16_t le16(const QByteArray &b, int at)
 {
@@ -350,12 +355,50 @@ bool Receiver::discardUnsent()
 
 std::optional<int64_t> Receiver::nextTickNs() const
 {
-    if (m_options.silent || !m_options.output)
+    if (m_options.silent)
+        return std::nullopt;
+    if (m_options.flood)
+        return m_options.output ? std::min(m_nextTickNs, m_nextFloodNs) : m_nextFloodNs;
+    if (!m_options.output)
         return std::nullopt;
     return m_nextTickNs;
 }
 
 void Receiver::tick(int64_t nowNs, bool lineBusy)
+{
+    if (!m_options.flood) {
+        navigationTick(nowNs, lineBusy);
+        return;
+    }
+    // The line calls when the earlier of the two is due; a microsecond's
+    // slack for a caller's rounding, and one of them always runs.
+    const int64_t due = nowNs + 1000;
+    const bool navigation = m_options.output && m_nextTickNs <= due;
+    if (navigation)
+        navigationTick(nowNs, lineBusy);
+    if (m_nextFloodNs <= due || !navigation)
+        floodTick(nowNs, lineBusy || !m_out.empty());
+}
+
+void Receiver::floodTick(int64_t nowNs, bool lineBusy)
+{
+    m_nextFloodNs = nowNs + kFloodTickNs;
+    if (lineBusy)
+        return;
+    // Whole sentences, GGA to ZDA in turn, at least a piece's worth of the
+    // line at port 1's rate.
+    const qsizetype least = std::max<qsizetype>(1, qsizetype(m_config.portBaud[1]) / 10 * kFloodPieceMs / 1000);
+    const QByteArray time = "120000.00";
+    QByteArray piece;
+    while (piece.size() < least) {
+        piece += nmeaSentence(QByteArray(nmeaBody(uint8_t(m_floodSentence))).replace("%1", time));
+        m_floodSentence = (m_floodSentence + 1) % 9;
+    }
+    m_stats.floodBytes += piece.size();
+    m_out.push_back({piece, 0, m_config.portBaud[1]});
+}
+
+void Receiver::navigationTick(int64_t nowNs, bool lineBusy)
 {
     ++m_epoch;
     ++m_stats.epochs;

@@ -26,7 +26,9 @@ public:
     void giveUp() override {}
     std::optional<int64_t> nextTickNs() const override;
     // One navigation solution: the messages due go out unless earlier output
-    // is still waiting (a full transmit buffer drops them).
+    // is still waiting (a full transmit buffer drops them). A flooding
+    // receiver is also ticked every few milliseconds and then sends more of
+    // its flood whenever the line has sent what it had.
     void tick(int64_t nowNs, bool lineBusy) override;
 
     const ReceiverConfig &config() const { return m_config; }
@@ -40,6 +42,8 @@ private:
     void answer(QByteArray bytes, bool faulted, ReceiverFault fault, int delayMs);
     const ReceiverFaultRule *faultFor(int command) const;
     QByteArray navigationOutput();
+    void navigationTick(int64_t nowNs, bool lineBusy);
+    void floodTick(int64_t nowNs, bool lineBusy);
 
     const ReceiverOptions m_options;
     ReceiverConfig m_config;
@@ -52,6 +56,8 @@ private:
     std::vector<Segment> m_out;
     bool m_discard = false;
     int64_t m_nextTickNs = 0;
+    int64_t m_nextFloodNs = 0;
+    int m_floodSentence = 0; // the next of the sentences the flood cycles through
     int64_t m_epoch = 0;
 
     std::vector<UbxCommand> m_commands;

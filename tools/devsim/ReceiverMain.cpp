@@ -96,9 +96,10 @@ int receiverMain(int argc, char **argv)
     const QCommandLineOption period("period", "Measurement period in ms.", "ms", "1000");
     const QCommandLineOption quiet("no-output", "No periodic NMEA or UBX output.");
     const QCommandLineOption silent("silent", "Answer nothing and send nothing.");
+    const QCommandLineOption flood("flood", "Flood the line: NMEA sentences back to back at port 1's rate.");
     const QCommandLineOption fault("fault", "A fault of the answers; may be repeated (docs/devsim.md).", "rule");
     const QCommandLineOption trace("trace", "Print the commands heard and the port rates to standard error.");
-    p.addOptions({kind, baud, period, quiet, silent, fault, trace});
+    p.addOptions({kind, baud, period, quiet, silent, flood, fault, trace});
     p.process(app);
 
     ReceiverOptions o;
@@ -112,6 +113,7 @@ int receiverMain(int argc, char **argv)
         return fail(QStringLiteral("--period must lie from 1 to 65535 ms"));
     o.output = !p.isSet(quiet);
     o.silent = p.isSet(silent);
+    o.flood = p.isSet(flood);
     for (const QString &text : p.values(fault)) {
         QString error;
         const auto rule = parseReceiverFault(text, &error);

@@ -70,6 +70,10 @@ struct ReceiverOptions {
     ReceiverConfig config; // working configuration at power-on; flash holds the same
     bool silent = false;   // hears everything, answers and sends nothing
     bool output = true;    // periodic NMEA and UBX output at the configured rates
+    // A receiver that floods its line: besides its answers and its output it
+    // sends NMEA sentences back to back at port 1's rate, whatever it hears,
+    // so the line is never quiet for more than a few milliseconds.
+    bool flood = false;
     std::vector<ReceiverFaultRule> faults;
 };
 
@@ -93,6 +97,7 @@ struct ReceiverStats {
     int answers = 0;         // polls answered
     int epochs = 0;          // navigation solutions
     int epochsOutput = 0;    // solutions whose output went to port 1
+    int64_t floodBytes = 0;  // bytes of the flood handed to the line
 };
 
 } // namespace devsim

@@ -99,6 +99,11 @@ QByteArray ReceiverSimulator::received() const
     return d->line ? d->line->received() : QByteArray();
 }
 
+std::vector<SpeedMark> ReceiverSimulator::receivedSpeeds() const
+{
+    return d->line ? d->line->receivedSpeeds() : std::vector<SpeedMark>();
+}
+
 void ReceiverSimulator::clearReceived()
 {
     if (d->line)

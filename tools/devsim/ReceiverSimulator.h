@@ -36,8 +36,11 @@ public:
     std::vector<UbxCommand> commands() const;
     ReceiverStats stats() const;
 
-    // Every byte the host wrote, in order, whatever its speed.
+    // Every byte the host wrote, in order, whatever its speed, and the
+    // host's speed for them (a mark where it changed): bytes at a speed other
+    // than port 1's were noise to the receiver.
     QByteArray received() const;
+    std::vector<SpeedMark> receivedSpeeds() const;
     void clearReceived();
     bool waitForReceived(qsizetype count, int timeoutMs) const;
     std::vector<WriteMark> writes() const;

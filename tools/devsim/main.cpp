@@ -36,6 +36,8 @@ const char *faultName(devsim::Fault f)
         return "silence";
     case devsim::Fault::DelayedTail:
         return "delayed tail";
+    case devsim::Fault::ShiftedPacket:
+        return "shifted";
     }
     return "";
 }

@@ -7,6 +7,9 @@
 #include "gpsconfig/GpsTool.h"
 #include "gpsconfig/UbxTransport.h"
 
+#include "LineNoise.h" // tools/devsim
+#include "Receiver.h"
+
 #include <algorithm>
 
 namespace nav5frames {
@@ -15,9 +18,6 @@ namespace {
 
 const QString kPortPath = QStringLiteral("nav5frames:receiver");
 const QString kPortEntry = QStringLiteral("Serial Port 1");
-
-constexpr uint8_t kClassAck = 0x05;
-constexpr uint8_t kClassCfg = 0x06;
 
 // The tool's time: it moves only when the tool waits, so pauses and
 // time-outs pass at once.
@@ -31,30 +31,16 @@ private:
     FakeClock &m_clock;
 };
 
-QByteArray whole(uint8_t messageClass, uint8_t messageId, const QByteArray &payload)
-{
-    QByteArray frame = makeUbxFrame(messageClass, messageId, payload);
-    frame[0] = char(0xB5);
-    frame[1] = char(0x62);
-    AddUbxChecksum(frame);
-    return frame;
-}
-
-QByteArray bytes(std::initializer_list<uint8_t> values)
-{
-    QByteArray b;
-    for (uint8_t v : values)
-        b.append(char(v));
-    return b;
-}
-
-// A receiver in the same process that hears every frame the host writes,
-// whatever the host's rate, acknowledges every command and answers every
-// poll at once (the answer, then the poll's own acknowledgement, as a
-// receiver sends them). It keeps the frames in the order they were written.
-class LoopbackReceiver : public SerialTransport {
+// The line to devsim's receiver, in the same process. The receiver hears
+// every byte with the host's rate, takes only what comes at its port 1's
+// rate and answers at that rate; an answer reaches the host at once, as
+// noise when the host is set to another rate. Bytes that come while the
+// port is closed are lost. Every frame the host writes is kept with the
+// host's rate, whether the receiver heard it or not: that is what went on
+// the line. Waits cost no time but the clock's.
+class ReceiverLine : public SerialTransport {
 public:
-    explicit LoopbackReceiver(FakeClock &clock) : m_clock(clock) {}
+    ReceiverLine(FakeClock &clock, devsim::Receiver &receiver) : m_clock(clock), m_receiver(receiver) {}
 
     std::vector<SentFrame> frames;
 
@@ -67,21 +53,25 @@ public:
     void close() override
     {
         m_open = false;
-        m_in.clear();
-        m_out.clear();
+        m_buffer.clear();
     }
     bool write(const QByteArray &data) override
     {
         if (!m_open)
             return false;
-        m_in += data;
-        takeFrames();
+        m_receiver.hostSpeed(lineRate());
+        for (char c : data) {
+            m_receiver.receive(uint8_t(c));
+            m_written.append(c);
+            takeFrame();
+        }
+        takeAnswers();
         return true;
     }
-    qint64 buffered() override { return m_out.size(); }
+    qint64 buffered() override { return m_buffer.size(); }
     bool waitForBytes(qint64 n, int timeoutMs) override
     {
-        if (m_out.size() >= n)
+        if (m_buffer.size() >= n)
             return true;
         m_clock.time += std::max(timeoutMs, 0) / 1000.0;
         return false;
@@ -89,55 +79,49 @@ public:
     QByteArray readAll() override
     {
         QByteArray all;
-        all.swap(m_out);
+        all.swap(m_buffer);
         return all;
     }
     QString errorText() const override { return m_open ? QString() : QStringLiteral("not open"); }
 
 private:
-    void takeFrames()
+    // The host writes whole UBX frames: sync, class, id, 16-bit length,
+    // payload, checksum.
+    void takeFrame()
     {
-        for (;;) {
-            // Anything before a sync byte is not a frame.
-            const qsizetype sync = m_in.indexOf(char(0xB5));
-            if (sync < 0) {
-                m_in.clear();
-                return;
-            }
-            m_in.remove(0, sync);
-            if (m_in.size() < 6)
-                return;
-            const qsizetype length = qsizetype(uint8_t(m_in[4])) | (qsizetype(uint8_t(m_in[5])) << 8);
-            if (m_in.size() < 8 + length)
-                return;
-            const QByteArray frame = m_in.left(8 + length);
-            m_in.remove(0, 8 + length);
-            frames.push_back({lineRate(), frame});
-            answer(uint8_t(frame[2]), uint8_t(frame[3]), frame.mid(6, length));
-        }
-    }
-    void answer(uint8_t messageClass, uint8_t messageId, const QByteArray &payload)
-    {
-        if (messageClass != kClassCfg)
+        if (m_written.size() < 6)
             return;
-        if (messageId == 0x08 && payload.size() == 6)
-            m_periodMs = uint8_t(payload[0]) | (uint8_t(payload[1]) << 8);
-        if (messageId == 0x08 && payload.isEmpty()) // CFG-RATE poll
-            m_out += whole(kClassCfg, 0x08,
-                           bytes({uint8_t(m_periodMs & 0xFF), uint8_t(m_periodMs >> 8), 0x01, 0x00, 0x00, 0x00}));
-        else if (messageId == 0x01 && payload.size() == 2) // CFG-MSG poll: every port off
-            m_out += whole(kClassCfg, 0x01, payload + QByteArray(4, '\0'));
-        m_out += whole(kClassAck, 0x01, bytes({messageClass, messageId}));
+        const qsizetype length = qsizetype(uint8_t(m_written[4])) | (qsizetype(uint8_t(m_written[5])) << 8);
+        if (m_written.size() < 8 + length)
+            return;
+        frames.push_back({lineRate(), m_written});
+        m_written.clear();
+    }
+    void takeAnswers()
+    {
+        m_receiver.discardUnsent(); // nothing waits: answers arrive at once
+        for (const devsim::Segment &s : m_receiver.takeOutput())
+            m_buffer += s.baud > 0 && s.baud != lineRate() ? m_noise.take(s.bytes.size()) : s.bytes;
     }
 
     FakeClock &m_clock;
+    devsim::Receiver &m_receiver;
     bool m_open = false;
-    QByteArray m_in;
-    QByteArray m_out;
-    int m_periodMs = 1000;
+    QByteArray m_written; // the host's frame being written
+    QByteArray m_buffer;  // what the host has not read
+    devsim::LineNoise m_noise;
 };
 
 } // namespace
+
+devsim::ReceiverOptions receiverOptions()
+{
+    // The receiver as it comes from the factory (every port at 9600), its
+    // periodic output left out: the host's frames do not depend on it.
+    devsim::ReceiverOptions o;
+    o.output = false;
+    return o;
+}
 
 const QStringList &profileNames()
 {
@@ -157,8 +141,9 @@ std::optional<ProfileRun> runProfile(const QString &name)
     FakeClock clock;
     FakeSystem system;
     WaitingPump events(clock);
-    LoopbackReceiver receiver(clock);
-    GpsTool tool(receiver, Services{&prompts, &progress, &clock, &system, &events, nullptr},
+    devsim::Receiver receiver(receiverOptions());
+    ReceiverLine line(clock, receiver);
+    GpsTool tool(line, Services{&prompts, &progress, &clock, &system, &events, nullptr},
                  PortTable({PortEntry{0, kPortPath, QStringLiteral("receiver")}}));
 
     ProfileRun run;
@@ -171,7 +156,8 @@ std::optional<ProfileRun> runProfile(const QString &name)
         // sends nothing until the user acts.
         run.succeeded = tool.SetNmeaOuputBtn_Click(0, kPortEntry).has_value();
     }
-    run.frames = std::move(receiver.frames);
+    run.frames = std::move(line.frames);
+    run.heard = receiver.commands();
     run.messages = prompts.texts();
     return run;
 }

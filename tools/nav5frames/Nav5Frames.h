@@ -1,9 +1,12 @@
 #pragma once
 
 // nav5frames: the frames the GPS tool sends for each of its receiver set-ups,
-// for checks made outside the program. The real profile code runs against an
-// in-process receiver that acknowledges every command and answers every
-// poll, on a clock of its own (its pauses and waits cost no time).
+// for checks made outside the program. The real profile code runs against
+// devsim's receiver in the same process, on a clock of its own (its pauses
+// and waits cost no time). The receiver hears only frames sent at its port
+// 1's rate and answers at that rate, as on a real line: when a profile moves
+// port 1 to another rate, the host's next poll goes unanswered and the host
+// follows to the new rate and polls again.
 //
 //   nav5frames PROFILE OUT
 //
@@ -12,7 +15,11 @@
 // the message reset on receiver port 1 and the NMEA set-up). OUT gets one
 // line per frame sent, in order: the host's rate in baud, a blank, and the
 // frame's bytes in hexadecimal (two upper-case digits each, separated by
-// blanks), e.g. "115200 B5 62 06 08 00 00 0E 30".
+// blanks), e.g. "115200 B5 62 06 08 00 00 0E 30". Every frame that went on
+// the line is listed, also those the receiver could not hear (the rate
+// forcing's passes at other rates).
+
+#include "ReceiverOptions.h" // tools/devsim
 
 #include <QByteArray>
 #include <QString>
@@ -35,9 +42,13 @@ const QStringList &profileNames();
 
 struct ProfileRun {
     std::vector<SentFrame> frames;
+    std::vector<devsim::UbxCommand> heard; // the frames the receiver took, in order
     QStringList messages; // the message boxes the run showed
     bool succeeded = false;
 };
+
+// The receiver a profile runs against.
+devsim::ReceiverOptions receiverOptions();
 
 // Runs the named profile against the in-process receiver; nothing for an
 // unknown name.

@@ -325,9 +325,10 @@ bool writeCsvOut(const AppContext &ctx, const QString &path, FILE *out, FILE *er
 // decimal point. A run of another kind has an empty label and no grid; an
 // incomplete one no grid and the notice on err. After each run's results,
 // its vehicle details the same way under a line of its index and
-// "Car Details".
-QByteArray summaryText(const AppContext &ctx, FILE *err)
+// "Car Details". allShown is false when any grid could not be shown.
+QByteArray summaryText(const AppContext &ctx, FILE *err, bool &allShown)
 {
+    allShown = true;
     const QString point = QStringLiteral(".");
     QString text;
     const std::vector<SummaryRun> &list = ctx.store.SummaryRunList;
@@ -341,19 +342,23 @@ QByteArray summaryText(const AppContext &ctx, FILE *err)
             break;
         case results::ViewOutcome::Incomplete:
             std::fprintf(err, "runtool: summary run %zu: %s\n", i, qPrintable(results::kIncompleteRunNotice));
+            allShown = false;
             break;
         case results::ViewOutcome::NoView:
             std::fprintf(err, "runtool: summary run %zu: test kind %d has no view\n", i, results::TestKind(record));
+            allShown = false;
             break;
         }
         text += QStringLiteral("\r\n");
 
         text += QString::number(i) + QStringLiteral("\tCar Details\r\n");
-        if (results::fillVehicleDetails(record, grid, point))
+        if (results::fillVehicleDetails(record, grid, point)) {
             text += results::CopyDataText(grid);
-        else
+        } else {
             std::fprintf(err, "runtool: summary run %zu: vehicle details: %s\n", i,
                          qPrintable(results::kIncompleteRunNotice));
+            allShown = false;
+        }
         text += QStringLiteral("\r\n");
     }
     return text.toUtf8();
@@ -654,8 +659,13 @@ int runTool(const QStringList &args, FILE *out, FILE *err)
 
     if (!o.csvOut.isEmpty() && !writeCsvOut(ctx, o.csvOut, out, err))
         status = 1;
-    if (!o.summaryOut.isEmpty() && !writeOutput(o.summaryOut, summaryText(ctx, err), out, err))
-        status = 1;
+    if (!o.summaryOut.isEmpty()) {
+        // The runs that can be shown are written; one that cannot fails the call.
+        bool allShown = true;
+        const QByteArray text = summaryText(ctx, err, allShown);
+        if (!writeOutput(o.summaryOut, text, out, err) || !allShown)
+            status = 1;
+    }
     if (!o.exportOut.isEmpty() && !exportRun(ctx, o, err))
         status = 1;
     if (!o.exportRawOut.isEmpty() &&

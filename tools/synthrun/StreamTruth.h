@@ -10,7 +10,7 @@ namespace synth {
 
 // The rows a correct decoder of a TK7 or KW60 packet stream fills, driven by
 // the packets as the logger sends them (their values, not their bytes) and
-// by the documented rules that place them:
+// by the rules that place them:
 // - a time stamp starts a row at (stamp - first stamp) / 100 s; a stamp up to
 //   9 samples ahead fills the skipped rows with their time only, one 10 or
 //   more ahead takes the next row without reproducing the gap; a repeated or

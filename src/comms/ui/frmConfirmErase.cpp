@@ -46,6 +46,9 @@ frmConfirmErase::frmConfirmErase(SerialLink &link, QWidget *owner)
     connect(CancelButton, &QPushButton::clicked, this, &frmConfirmErase::reject);
     m_model.changed = [this] {
         showModel();
+        // Laid out and painted now: the erase that follows only yields
+        // between its polls of the port.
+        this->layout()->activate();
         repaint();
     };
     showModel();
@@ -64,6 +67,8 @@ void frmConfirmErase::showModel()
 
 void frmConfirmErase::OkButton_Click()
 {
+    if (m_model.busy())
+        return; // a second click while the first one connects
     EraseOutcome outcome = EraseOutcome::NoConnection;
     {
         // The close box and Escape reach the dialog while it waits for the device.
@@ -75,7 +80,7 @@ void frmConfirmErase::OkButton_Click()
 
 void frmConfirmErase::reject()
 {
-    if (m_model.erasing()) {
+    if (m_model.busy()) {
         m_model.StopRequested = true;
         return; // the erase ends and closes the dialog
     }
@@ -84,7 +89,7 @@ void frmConfirmErase::reject()
 
 void frmConfirmErase::closeEvent(QCloseEvent *event)
 {
-    if (m_model.erasing()) {
+    if (m_model.busy()) {
         m_model.StopRequested = true;
         event->ignore();
         return;

@@ -12,9 +12,9 @@ class QPushButton;
 class SerialLink;
 
 // The erase dialog ("Confirm Erase", Logger > Erase Data): the question, then
-// the erase with a busy bar. While the device erases, the close box (and
-// Escape) stop the erase and close the dialog; the event pump lets the
-// dialog's own input through the waits for that.
+// the erase with a busy bar. From OK on, the close box (and Escape) stop the
+// erase, which then closes the dialog; the event pump lets the dialog's own
+// input through the waits for that.
 class frmConfirmErase : public QDialog, public ManagedWindow {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "graphs/ui/ChartWindowSupport.h"
 
+#include "core/ui/RestoredPlace.h"
 #include "core/ui/ScreenTwips.h"
 #include "graphs/ChartSupport.h"
 #include "graphs/GraphTypes.h"
@@ -114,8 +115,7 @@ void applyPlacement(QWidget *w, const runfile::WindowPlacement &p)
 {
     w->showNormal();
     if (p.Width > 0 && p.Height > 0)
-        w->setGeometry(twipsToPixelsX(w, p.Left), twipsToPixelsY(w, p.Top), twipsToPixelsX(w, p.Width),
-                       twipsToPixelsY(w, p.Height));
+        w->setGeometry(restoredPlace(w, TwipsRect{p.Left, p.Top, p.Width, p.Height}, w->size()));
     if (p.WindowState == runfile::StateMinimised)
         w->showMinimized();
     else if (p.WindowState == runfile::StateMaximised)

@@ -53,7 +53,8 @@ void closeChild(QWidget *window);
 // frame round the window when it has one.
 QWidget *placementTarget(const QWidget *window);
 // Its place in twips and its state, and back (a normal window is placed
-// first, then minimised or maximised as stored; no size keeps the size).
+// first, then minimised or maximised as stored; no size keeps the place,
+// and a place is bounded to the screen as restoredPlace bounds it).
 runfile::WindowPlacement placementOf(const QWidget *target);
 void applyPlacement(QWidget *target, const runfile::WindowPlacement &p);
 

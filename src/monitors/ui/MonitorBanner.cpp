@@ -1,12 +1,16 @@
 #include "monitors/ui/MonitorBanner.h"
 
+#include "core/Services.h"
 #include "core/ui/Artwork.h"
 #include "monitors/MonitorSupport.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace monitors {
 
@@ -46,6 +50,44 @@ void centreOnScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+namespace {
+
+// Notes a paint of the window while the window system shows it.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *window) : m_window(window) { window->installEventFilter(this); }
+    ~PaintWatch() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    bool painted() const { return m_painted; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && m_window->windowHandle() &&
+            m_window->windowHandle()->isExposed())
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_painted = false;
+};
+
+} // namespace
+
+void showPainted(QWidget *window, const Services &services, double limitSeconds)
+{
+    const QPointer<QWidget> shown(window);
+    PaintWatch watch(window);
+    window->show();
+    const double start = services.clock->monotonic();
+    while (shown && !watch.painted() && services.clock->monotonic() - start < limitSeconds)
+        services.events->idle(5);
 }
 
 frmStartBanner::frmStartBanner(QWidget *owner)

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+struct Services;
 
 namespace monitors {
 
@@ -30,5 +31,13 @@ public:
 
 // Moves a window to the middle of the screen it is on.
 void centreOnScreen(QWidget *window);
+
+// Shows a window and returns once it is on the screen, painted: the window
+// system maps a new window and asks for its picture in events of its own,
+// which can come a while after show(), so events (never the user's input)
+// are let through until the window has painted where it can be seen, or
+// until limitSeconds have passed (a window system that never shows it).
+// For a window that must be seen during a wait that lets nothing run.
+void showPainted(QWidget *window, const Services &services, double limitSeconds = 3);
 
 } // namespace monitors

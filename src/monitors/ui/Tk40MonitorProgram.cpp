@@ -5,8 +5,6 @@
 #include "monitors/ui/MonitorDisplay.h"
 #include "monitors/ui/PortPickerWindow.h"
 
-#include <QCoreApplication>
-
 namespace monitors {
 
 Tk40MonitorProgram::Tk40MonitorProgram(const Services &services, const QString &programFolder, PortTable ports)
@@ -18,9 +16,7 @@ void Tk40MonitorProgram::start(double bannerSeconds)
 {
     auto *banner = new frmStartBanner;
     banner->setAttribute(Qt::WA_DeleteOnClose);
-    banner->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    banner->repaint();
+    showPainted(banner, m_services);
     WaitSeconds(m_services, bannerSeconds, false);
 
     m_picker = new CommSetup(*m_services.prompts, m_ports, m_trialPort, PickerRules{},

@@ -20,7 +20,7 @@ KmUpgraderForm::KmUpgraderForm(const Services &services, PortTable ports, PauseT
     SerialPortCombo = new QComboBox(this);
     SerialPortCombo->setObjectName(QStringLiteral("SerialPortCombo"));
     SerialPortCombo->setEditable(true);
-    SerialPortCombo->addItems(MeterUpgrader::portEntries());
+    SerialPortCombo->addItems(MeterUpgrader::portEntries(m_upgrader.ports()));
     SerialPortCombo->setCurrentIndex(0);
     ReFlashFirmware = new QPushButton(QStringLiteral("Upgrade Firmware"), this);
     ReFlashFirmware->setObjectName(QStringLiteral("ReFlashFirmware"));

@@ -12,10 +12,11 @@ class QPushButton;
 namespace reflash {
 
 // KmUpgrader's one window ("KN60/KM60 Upgrader"): the port list
-// SerialPortCombo ("Serial Port 1" to "Serial Port 4", which the user may
-// also type into), Upgrade Firmware (ReFlashFirmware), Close (CloseBtn) and
-// the caption ProgressText. While a reflash runs the window refuses to close
-// and the button takes no second click.
+// SerialPortCombo ("Serial Port 1" to "Serial Port 4" and one entry for each
+// "--port" path beyond them, which the user may also type into), Upgrade
+// Firmware (ReFlashFirmware), Close (CloseBtn) and the caption ProgressText.
+// While a reflash runs the window refuses to close and the button takes no
+// second click.
 class KmUpgraderForm : public QWidget, public KmUpgraderView {
     Q_OBJECT
 public:

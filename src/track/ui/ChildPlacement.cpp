@@ -1,11 +1,10 @@
 #include "track/ui/ChildPlacement.h"
 
+#include "core/ui/RestoredPlace.h"
 #include "core/ui/ScreenTwips.h"
 
-#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,22 +28,7 @@ TwipsRect placeOf(QWidget *window)
 void placeWindow(QWidget *window, const TwipsRect &place, QSize defaultSize)
 {
     QWidget *frame = frameOf(window);
-    QRect r(twipsToPixelsX(frame, place.left), twipsToPixelsY(frame, place.top), twipsToPixelsX(frame, place.width),
-            twipsToPixelsY(frame, place.height));
-    if (r.width() <= 0 || r.height() <= 0)
-        r.setSize(defaultSize);
-    // A child's place is within the main window's area; on the screen it
-    // lies where that area puts it.
-    QRect onScreen = r;
-    if (!frame->isWindow() && frame->parentWidget())
-        onScreen.moveTopLeft(frame->parentWidget()->mapToGlobal(r.topLeft()));
-    bool shows = false;
-    for (const QScreen *screen : QGuiApplication::screens())
-        shows |= screen->availableGeometry().intersects(onScreen);
-    if (!shows)
-        r.moveTopLeft(frame->isWindow() && QGuiApplication::primaryScreen()
-                          ? QGuiApplication::primaryScreen()->availableGeometry().topLeft()
-                          : QPoint(0, 0));
+    const QRect r = restoredPlace(frame, place, defaultSize);
     if (frame->isWindow()) {
         // A window is moved by its outer frame but sized by its inside.
         const QSize margins = frame->frameGeometry().size() - frame->size();

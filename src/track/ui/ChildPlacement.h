@@ -15,7 +15,8 @@ namespace trackui {
 // The frame that holds the window: its QMdiSubWindow, or the window itself.
 QWidget *frameOf(QWidget *window);
 TwipsRect placeOf(QWidget *window);
-// Puts the frame at the place. A width or height of 0 (or less) gives
+// Puts the frame at the place, bounded to the screen (restoredPlace): no
+// larger than the screen; a width or height of 0 (or less) gives
 // defaultSize; a place off every screen gives the top left corner (of the
 // main window's child area, or of the screen).
 void placeWindow(QWidget *window, const TwipsRect &place, QSize defaultSize);

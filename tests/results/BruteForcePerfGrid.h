@@ -1,9 +1,10 @@
 #pragma once
 
-// The performance grid as its definition reads: for every pair of ladder
-// speeds, every start in the window tried in turn, each scanning forward
-// for its end. Kept apart from the program's own search so that tests can
-// hold one against the other.
+// The performance grid by brute force: for every pair of ladder speeds,
+// every start in the window tried in turn, each scanning forward for its
+// end, at a cost of the square of the window's rows. Slow but plain, and
+// kept apart from the program's one backward pass so that tests can hold
+// one against the other.
 
 #include "common/MathRoutines.h"
 #include "common/NumberText.h"
@@ -13,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-// The search as written, every attempt scanning forward from its start.
-inline void literalGrid(const float *v, const float *acc, const float *m, int32_t F, int32_t L, const results::PerfGridSettings &s,
+// Every attempt scans forward from its own start.
+inline void bruteForceGrid(const float *v, const float *acc, const float *m, int32_t F, int32_t L, const results::PerfGridSettings &s,
                  kv::TableGrid &grid)
 {
     float vmax = v[F];
