@@ -48,6 +48,9 @@ public:
     virtual ~MiniMapWindow() = default;
     // Shows `run` (redrawn when it is another) and toggles its mark at a row.
     virtual void UpDateGraphAni(int32_t sample, int32_t run, int32_t slot) = 0;
+    // The track map's pick: marks a row of `run` in place of the last pick's
+    // mark, and the mark stays when the pick ends.
+    virtual void showPick(int32_t sample, int32_t run, int32_t slot) = 0;
 };
 
 // The value table window.

@@ -11,6 +11,7 @@
 #include "trackview/MapDrawing.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace trackview {
 
@@ -89,6 +90,7 @@ void MiniMap::ReDraw(int32_t Run)
         map.DrawMode = draw::DrawModeCopyPen;
         map.DrawWidth = 1;
         map.Cls();
+        m_pick.reset();
         if (Run < 1 || Run > s.NumRuns || s.run(Run).Length <= 10)
             return;
         drawRunPath(m_ctx, map, CompressedPoints, transform(), s.run(Run), ColourCoding{}, draw::kBlack);
@@ -99,33 +101,49 @@ void MiniMap::Map_Paint() { ReDraw(shownRun()); }
 
 void MiniMap::UpDateGraphAni(int32_t Sample, int32_t Run, int32_t Slot)
 {
-    trapErrors(m_ctx, "UpDateGraphAni", [&] {
-        const RunStore &s = m_ctx.store;
-        if (s.NumRuns < 1)
-            return;
-        Run = std::clamp(Run, 1, s.NumRuns);
-        if (Run != DisplayedRun) {
-            DisplayedRun = Run;
-            SetMapScale(Run);
-            ReDraw(Run);
-        }
-        const SampleMatrix &m = s.RunData;
-        if (Sample < 1 || Sample > m.lastRow())
-            return;
-        draw::DrawSurface &map = m_view.map();
-        const auto R = static_cast<float>(kv::Int(kv::FindMin(map.ScaleWidth, map.ScaleHeight) / 15));
-        map.DrawMode = draw::DrawModeXorPen;
-        map.FillStyle = draw::FillTransparent;
-        map.DrawWidth = 1;
-        const MapTransform t = transform();
-        const float x = positionColumn(m_ctx, ch::PositionX)[Sample], y = positionColumn(m_ctx, ch::PositionY)[Sample];
-        const float sx = t.XPos2Screen(x, y), sy = t.YPos2Screen(x, y);
-        map.ForeColor = KvColorIndex(m_ctx, Slot, true);
-        map.Circle(sx, sy, R);
-        map.Line(sx - R, sy, sx + R, sy);
-        map.Line(sx, sy - R, sx, sy + R);
-        map.DrawMode = draw::DrawModeCopyPen;
+    trapErrors(m_ctx, "UpDateGraphAni", [&] { toggleMark(Sample, Run, Slot); });
+}
+
+void MiniMap::ShowPick(int32_t Sample, int32_t Run, int32_t Slot)
+{
+    trapErrors(m_ctx, "ShowPick", [&] {
+        // Drawn again, the last pick's mark goes: a redraw since (a run
+        // changed, the data, the size) has cleared it and forgotten it.
+        if (const std::optional<Pick> last = std::exchange(m_pick, std::nullopt))
+            toggleMark(last->sample, last->run, last->slot);
+        if (const int32_t run = toggleMark(Sample, Run, Slot))
+            m_pick = Pick{Sample, run, Slot};
     });
+}
+
+int32_t MiniMap::toggleMark(int32_t Sample, int32_t Run, int32_t Slot)
+{
+    const RunStore &s = m_ctx.store;
+    if (s.NumRuns < 1)
+        return 0;
+    Run = std::clamp(Run, 1, s.NumRuns);
+    if (Run != DisplayedRun) {
+        DisplayedRun = Run;
+        SetMapScale(Run);
+        ReDraw(Run);
+    }
+    const SampleMatrix &m = s.RunData;
+    if (Sample < 1 || Sample > m.lastRow())
+        return 0;
+    draw::DrawSurface &map = m_view.map();
+    const auto R = static_cast<float>(kv::Int(kv::FindMin(map.ScaleWidth, map.ScaleHeight) / 15));
+    map.DrawMode = draw::DrawModeXorPen;
+    map.FillStyle = draw::FillTransparent;
+    map.DrawWidth = 1;
+    const MapTransform t = transform();
+    const float x = positionColumn(m_ctx, ch::PositionX)[Sample], y = positionColumn(m_ctx, ch::PositionY)[Sample];
+    const float sx = t.XPos2Screen(x, y), sy = t.YPos2Screen(x, y);
+    map.ForeColor = KvColorIndex(m_ctx, Slot, true);
+    map.Circle(sx, sy, R);
+    map.Line(sx - R, sy, sx + R, sy);
+    map.Line(sx, sy - R, sx, sy + R);
+    map.DrawMode = draw::DrawModeCopyPen;
+    return Run;
 }
 
 ::TwipsRect MiniMap::Form_Load() { return readWindowPlace(m_ctx, kMiniMapPlaceKey); }

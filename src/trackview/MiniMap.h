@@ -5,6 +5,7 @@
 #include "trackview/MapPoints.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class AppContext;
@@ -47,6 +48,10 @@ public:
     // Shows `Run` (refitted and redrawn when it is another) and toggles the
     // mark at a row of RunData in the colour of `Slot`.
     void UpDateGraphAni(int32_t Sample, int32_t Run, int32_t Slot);
+    // The track map's pick: the mark of the last pick is taken away (while
+    // the map still shows it) and the new one drawn as UpDateGraphAni draws
+    // it. It stays after the pick until the next pick or a redraw.
+    void ShowPick(int32_t Sample, int32_t Run, int32_t Slot);
     // The paint entry and the refresh hook's rebuild: ReDraw of the shown run.
     void Map_Paint();
     // Clears Map and draws the run's path; every mark goes with it.
@@ -67,6 +72,13 @@ public:
 private:
     // DisplayedRun held within the loaded runs; 0 when none is loaded.
     int32_t shownRun();
+    // UpDateGraphAni's work: the run it showed the mark on, 0 when it drew none.
+    int32_t toggleMark(int32_t Sample, int32_t Run, int32_t Slot);
+
+    struct Pick {
+        int32_t sample = 0, run = 0, slot = 0;
+    };
+    std::optional<Pick> m_pick; // the track map's last pick, while its mark is on the map
 
     AppContext &m_ctx;
     MiniMapView &m_view;

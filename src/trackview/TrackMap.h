@@ -274,7 +274,8 @@ public:
 
 private:
     // The pick of the nearest rows at (MouseX, MouseY), drawn and taken
-    // away again by the same call.
+    // away again by the same call; the mini map's mark only with `drawing`,
+    // so it stays when the pick ends.
     void HighlightNearestPointToCursor(bool drawing);
     // The playback loop: runs until no slot plays. playLoop is its body;
     // false when the window closed during a wait.

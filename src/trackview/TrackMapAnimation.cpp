@@ -191,7 +191,7 @@ void TrackMap::UpDateGraphAni(int32_t sample, int32_t slot)
     });
 }
 
-void TrackMap::HighlightNearestPointToCursor(bool)
+void TrackMap::HighlightNearestPointToCursor(bool drawing)
 {
     draw::DrawSurface &map = m_view.map();
     // The target, inverting whatever lies under it.
@@ -219,10 +219,12 @@ void TrackMap::HighlightNearestPointToCursor(bool)
         for (int32_t g = 1; g <= w.GraphWindows.count(); ++g)
             if (graphs::GraphCursorWindow *graph = graphs::graphWindow(w, g))
                 graph->UpDateGraphAni(nearest, run, s, graphs::CursorOnly);
-        // The mini map shows the last slot's point only.
-        if (s == n - 1 && w.MiniMapShown())
+        // The mini map shows the last slot's point only, and keeps the mark
+        // of the pick after it: it is sent the point being drawn, not the one
+        // taken away.
+        if (drawing && s == n - 1 && w.MiniMapShown())
             if (graphs::MiniMapWindow *mini = graphs::miniMapWindow(w))
-                mini->UpDateGraphAni(nearest, run, s);
+                mini->showPick(nearest, run, s);
         if (w.ValueTableShown())
             if (graphs::ValueTableWindow *table = graphs::valueTableWindow(w))
                 table->UpDateMultiVarTable(nearest, s + 1, n, s);

@@ -19,6 +19,11 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF; // 0x00BBGGRR
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr float kHubTwips = 10;
+// The smallest caption that reads on the screen, points.
+constexpr float kLeastCaptionPoints = 7;
+// The share of its room a dial's radius takes: a dial filling its room
+// would touch the window's edges and its neighbours, its rim cut off there.
+constexpr float kDialRoom = 0.95f;
 // The scaling loops end long before a single runs out of powers of ten.
 constexpr int kMostScalingSteps = 80;
 
@@ -54,10 +59,12 @@ float stepFor(float s, bool twoSided)
     return 50;
 }
 
-// Text centred on x with its top at y.
-void printCentredAt(draw::DrawSurface &s, const QString &text, float x, float y)
+// Text centred on x with its top at y, moved in from an edge of the picture
+// it would run past.
+void printCaptionAt(draw::DrawSurface &s, const QString &text, float x, float y)
 {
-    s.CurrentX = x - s.TextWidth(text) / 2;
+    const float width = s.TextWidth(text);
+    s.CurrentX = std::max(std::min(x - width / 2, s.ScaleWidth - width), 0.0f);
     s.CurrentY = y;
     s.Print(text);
 }
@@ -131,11 +138,11 @@ void layOutDashDials(std::array<DialRecord, 4> &d, float W, float H)
     d[0].CentreY = H / 2;
     d[1].CentreX = 3 * W / 5;
     d[1].CentreY = H / 2;
-    d[0].Radius = d[1].Radius = std::min(H / 2, W / 5);
+    d[0].Radius = d[1].Radius = kDialRoom * std::min(H / 2, W / 5);
     d[2].CentreX = d[3].CentreX = 4.5f * W / 5;
     d[2].CentreY = H / 4;
     d[3].CentreY = 3 * H / 4;
-    d[2].Radius = d[3].Radius = std::min(H / 4, W / 10);
+    d[2].Radius = d[3].Radius = kDialRoom * std::min(H / 4, W / 10);
 }
 
 double dialDegrees(float value, float rangeMin, float rangeMax)
@@ -196,10 +203,15 @@ void DrawDial(draw::DrawSurface &s, float X, float Y, float Diameter, float Rang
         s.Print(value < 0 ? bare : QLatin1Char(' ') + bare);
     }
 
+    // The caption: the channel's name and under it the legend, bold, never
+    // so small that it cannot be read (a small dial's would be 4 points at
+    // the window's first size), each kept within the picture's width and the
+    // legend kept below the name.
     s.FontBold = true;
-    s.FontSize = 9.5f * k;
-    printCentredAt(s, draw::dialMultiplierText(Multiplier), X, Y + 0.3f * r);
-    printCentredAt(s, Name, X, Y + 0.15f * r);
+    s.FontSize = std::max(9.5f * k, kLeastCaptionPoints);
+    const float nameTop = Y + 0.15f * r;
+    printCaptionAt(s, draw::dialMultiplierText(Multiplier), X, std::max(Y + 0.3f * r, nameTop + s.TextHeight(Name)));
+    printCaptionAt(s, Name, X, nameTop);
     s.FontBold = false;
 }
 

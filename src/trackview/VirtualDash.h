@@ -54,7 +54,8 @@ struct ColumnRange {
 ColumnRange finiteRange(const float *column, int32_t first, int32_t last);
 
 // The dials in a picture W x H twips: the two large ones side by side in the
-// left four fifths, the two small ones stacked in the right fifth.
+// left four fifths, the two small ones stacked in the right fifth, each with
+// a little room left round it.
 void layOutDashDials(std::array<DialRecord, 4> &dials, float width, float height);
 
 // The angle of a scaled value on a dial, degrees.

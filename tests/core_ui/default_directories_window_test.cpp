@@ -93,3 +93,24 @@ TEST(frmSetDefaultDirectories, ChooserBlanksAVolumeNotReadyAndOkStoresTheBoxes)
     EXPECT_FALSE(again.isVisible());
     EXPECT_EQ(TempDir::read(cfg), before);
 }
+
+// OK is the dialog's default button: Enter in any path box stores the three
+// boxes and closes the dialog, as in the other option dialogs.
+TEST(frmSetDefaultDirectories, EnterInAPathBoxPressesOk)
+{
+    ensureApplication();
+    for (const char *box : {"RunPath", "ExportPath", "CarPath"}) {
+        SCOPED_TRACE(box);
+        TestContext t;
+        AppContext &ctx = t.ctx();
+        frmSetDefaultDirectories w(ctx);
+        w.show();
+        auto *edit = w.findChild<QLineEdit *>(box);
+        ASSERT_NE(edit, nullptr);
+        edit->setText("/typed/then/enter");
+        pressEnter(edit);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(GetConfigString(ctx, ctx.paths.AnalysisCfgPath, box), "/typed/then/enter");
+    }
+}

@@ -2,6 +2,7 @@
 #include "support/TestApplication.h"
 #include "support/UserInput.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -81,4 +82,27 @@ TEST(QtEventPump, WhileAControlIsAdmittedOnlyItsInputGetsThrough)
     // Withdrawn: the pump no longer stands between the user and the window.
     duringYield(pump, [&] { user.click(w.other); });
     EXPECT_EQ(w.others, 2);
+}
+
+// Input the window system delivers during a yield is held back; on X11 the
+// event loop takes it up only when something wakes it. A yield leaves the
+// loop woken, so once the operation ends the loop runs at once (and a click
+// on Ok made meanwhile acts) instead of waiting for the user's next input.
+// The guard only ends a wait that would otherwise last for ever.
+TEST(QtEventPump, LeavesTheEventLoopWokenForTheInputItHeldBack)
+{
+    ensureApplication();
+    QtEventPump pump;
+    QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance();
+    ASSERT_NE(loop, nullptr);
+    while (loop->processEvents(QEventLoop::AllEvents)) {
+    }
+    bool waitedForInput = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { waitedForInput = true; });
+    pump.yield();
+    guard.start(10000);
+    loop->processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(waitedForInput);
 }

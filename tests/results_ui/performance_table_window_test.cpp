@@ -1,5 +1,6 @@
 #include "core/ConfigFiles.h"
 #include "core/Refresh.h"
+#include "core/ui/ScreenTwips.h"
 #include "core/ui/TableGridView.h"
 #include "core/ui/frmMain.h"
 #include "graphs/ui/PrintingWindows.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QGroupBox>
 #include <QFile>
 #include <QInputDevice>
 #include <QKeyEvent>
@@ -179,6 +181,29 @@ TEST_F(PerformanceWindowTest, TabsCalculationsClipboardAndKeys)
     for (size_t k = 0; k < 6; ++k)
         EXPECT_EQ(GetConfigString(ctx(), ctx().paths.AnalysisCfgPath, results::kPerformanceKeys[k]),
                   keys[k] ? "-1" : "0");
+}
+
+// The window opens at the size a user first meets (not as a bare title bar)
+// and wholly inside the main window's area; the frame never shrinks below
+// the "Options" tab's frames, not even by Window > Cascade.
+TEST_F(PerformanceWindowTest, OpensAtItsSizeAndNeverSmallerThanItsOptions)
+{
+    main->resize(800, 700);
+    frmPerformanceTable *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(pixelsToTwipsX(w, w->width()), 9600, 20);
+    EXPECT_NEAR(pixelsToTwipsY(w, w->height()), 7200, 20);
+    QWidget *frame = trackui::frameOf(w);
+    EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(frame->geometry()));
+    EXPECT_TRUE(w->rect().contains(w->Frame4->geometry().translated(w->Frame4->parentWidget()->mapTo(w, QPoint()))))
+        << "the Options tab's last frame in sight";
+
+    frame->resize(60, 40);
+    main->click("mnuWindowCascade");
+    QApplication::processEvents();
+    EXPECT_GE(w->width(), w->minimumSizeHint().width());
+    EXPECT_GE(w->height(), w->minimumSizeHint().height());
+    EXPECT_NEAR(pixelsToTwipsX(w, w->minimumSizeHint().width()), 8880, 20);
 }
 
 // File > Print prints the shown tab: the time grid on "Options" and "Timing

@@ -161,6 +161,35 @@ TEST_F(SummaryWindows, LoadingASummaryRunOpensTheExplorerShowingIt)
     EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1) << "the menu brings the open explorer forward";
 }
 
+// The explorer opens at its own size, wide enough that a quarter mile's
+// results show whole beside the tree, inside the main window's area; it
+// never shrinks below the tree and the results' label column, not even by
+// Window > Cascade.
+TEST_F(SummaryWindows, OpensWideEnoughForAQuarterMilesResults)
+{
+    t.prompts().openResults = {{example("km60_quarter_mile_metric")}};
+    main->click("mnuFileLoadRun");
+    QApplication::processEvents();
+    frmKm60SummaryData *w = explorer();
+    ASSERT_NE(w, nullptr);
+    QMdiSubWindow *frame = main->mdiArea()->subWindowList().at(0);
+    EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(frame->geometry()));
+    click(w, "Data0");
+    TableGridView *grid = w->ResultsFlexGrid;
+    ASSERT_EQ(grid->model()->columnCount(), 5);
+    int across = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        across += grid->columnWidth(c);
+    EXPECT_LE(across, grid->viewport()->width()) << "no column past the grid's right edge";
+
+    frame->resize(60, 40);
+    main->click("mnuWindowCascade");
+    QApplication::processEvents();
+    EXPECT_GE(w->width(), w->minimumSizeHint().width());
+    EXPECT_GE(w->height(), w->minimumSizeHint().height());
+    EXPECT_GT(w->minimumSizeHint().width(), w->RunTree->x() + w->RunTree->width());
+}
+
 // Picking leaves with the mouse; the grid shows its row 0 as a row; the
 // copy button, Ctrl+C and a dragged block in either direction.
 TEST_F(SummaryWindows, PicksCopiesAndDoubleClicks)

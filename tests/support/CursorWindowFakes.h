@@ -57,6 +57,7 @@ public:
     explicit FakeMiniMap(CursorLog &log) : m_log(log) {}
     void closeWindow() override {}
     void UpDateGraphAni(int32_t sample, int32_t run, int32_t slot) override { m_log.add("mini", {sample, run, slot}); }
+    void showPick(int32_t sample, int32_t run, int32_t slot) override { m_log.add("mini pick", {sample, run, slot}); }
 
 private:
     CursorLog &m_log;

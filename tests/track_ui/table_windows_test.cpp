@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <functional>
 
 using namespace track;
 
@@ -312,6 +313,93 @@ TEST(frmTrackMeasurementsWindow, HeaderPressOpensTheColumnMenu)
     EXPECT_EQ(shown, "Add New Measurement;Delete Measurement;");
     EXPECT_EQ(ctx.store.MeasurementDefs[2], MeasurementDef{});
     EXPECT_EQ(w.BPGrid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "");
+}
+
+namespace {
+
+// A left button press or release on a widget, from a mouse of the test's own.
+void leftMouse(QWidget *on, QEvent::Type type, const QPoint &at)
+{
+    const QPointingDevice mouse(QStringLiteral("test mouse"), 2, QInputDevice::DeviceType::Mouse,
+                                QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(type, QPointF(at), QPointF(on->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier, &mouse);
+    QApplication::sendEvent(on, &e);
+}
+
+void leftClick(QWidget *on, const QPoint &at)
+{
+    leftMouse(on, QEvent::MouseButtonPress, at);
+    leftMouse(on, QEvent::MouseButtonRelease, at);
+}
+
+} // namespace
+
+// Each click on the measurement grid acts on the cell under the pointer at
+// that click: after a header press selected a whole column, or a row label
+// a whole row, a click on one of its cells marks that cell (no column menu,
+// not ignored), and a second click on it takes the mark away.
+TEST(frmTrackMeasurementsWindow, EachClickActsOnTheCellUnderThePointer)
+{
+    ensureApplication();
+    SyntheticLaps s(2);
+    s.load();
+    AppContext &ctx = s.ctx();
+    ASSERT_FALSE(measureTopSpeedPerLap(ctx).isEmpty());
+    frmTrackMeasurements w(ctx);
+    w.show();
+    TableGridView *grid = w.BPGrid;
+    const auto cellAt = [grid](int gridRow, int gridCol) {
+        const TableGridModel *m = grid->gridModel();
+        return grid->visualRect(m->index(m->viewRow(gridRow), m->viewCol(gridCol))).center();
+    };
+    const auto marked = [&ctx](int row, int col) {
+        for (size_t k = 1; k <= 5; ++k) {
+            const auto &slot = ctx.store.MeasurementSelections[k];
+            if (slot[0] > 0 && slot[1] == row && slot[2] == col)
+                return true;
+        }
+        return false;
+    };
+    const auto closeMenu = [] {
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+    };
+
+    const struct {
+        const char *before;
+        std::function<void()> press;
+        int row, col;
+    } cases[] = {
+        {"a press on the column's header",
+         [&] {
+             QHeaderView *top = grid->horizontalHeader();
+             const QPoint at(top->sectionViewportPosition(0) + top->sectionSize(0) / 2, 5);
+             leftMouse(top->viewport(), QEvent::MouseButtonPress, at);
+             ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the column menu";
+             closeMenu();
+             leftMouse(top->viewport(), QEvent::MouseButtonRelease, at);
+         },
+         2, 1},
+        {"a press on the row's label",
+         [&] {
+             QHeaderView *left = grid->verticalHeader();
+             const QPoint at(5, left->sectionViewportPosition(2) + left->sectionSize(2) / 2);
+             leftClick(left->viewport(), at);
+         },
+         3, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        c.press();
+        leftClick(grid->viewport(), cellAt(c.row, c.col));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no column menu for one cell";
+        closeMenu();
+        EXPECT_TRUE(marked(c.row, c.col));
+        EXPECT_TRUE(w.BPGrid->grid().isMarked(c.row, c.col));
+        leftClick(grid->viewport(), cellAt(c.row, c.col));
+        EXPECT_FALSE(marked(c.row, c.col)) << "the second click takes the mark away";
+    }
 }
 
 // Clear asks first; OK in the real question clears every measurement,

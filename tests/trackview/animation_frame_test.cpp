@@ -412,7 +412,8 @@ TEST(NearestRow, EveryTenthRowFromTheStartEarliestOfEquals)
 
 // A pick on the map: the nearest row of every slot to the graphs, the value
 // table's column of each slot, and the last slot's row to the mini map; the
-// release sends the same again, which takes them away.
+// release sends the same again, which takes them away, but for the mini map,
+// whose mark of the pick stays.
 TEST_F(AnimationFrame, APickSendsEachSlotsNearestRow)
 {
     addCircleRun(ctx(), 1, "One");
@@ -442,7 +443,7 @@ TEST_F(AnimationFrame, APickSendsEachSlotsNearestRow)
     const auto s = [](int32_t v) { return std::to_string(v); };
     const std::vector<std::string> sent = {
         "graph " + s(r1) + " 1 0 2", "table " + s(r1) + " 1 3 0", "graph " + s(r2) + " 2 1 2",
-        "table " + s(r2) + " 2 3 1", "graph " + s(r3) + " 3 2 2", "mini " + s(r3) + " 3 2",
+        "table " + s(r2) + " 2 3 1", "graph " + s(r3) + " 3 2 2", "mini pick " + s(r3) + " 3 2",
         "table " + s(r3) + " 3 3 2"};
     EXPECT_EQ(log.lines, sent);
     const auto targets = view.mapSurface.of(DrawOp::Kind::Circle);
@@ -452,7 +453,9 @@ TEST_F(AnimationFrame, APickSendsEachSlotsNearestRow)
 
     log.lines.clear();
     map->Map_MouseUp(LeftButton, 0, px, py);
-    EXPECT_EQ(log.lines, sent);
+    std::vector<std::string> takenAway = sent;
+    takenAway.erase(takenAway.begin() + 5);
+    EXPECT_EQ(log.lines, takenAway);
     EXPECT_TRUE(view.autoRedraw);
 
     w.GraphWindows.release(1);

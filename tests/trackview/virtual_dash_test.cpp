@@ -203,7 +203,8 @@ TEST_F(VirtualDashTest, DrawsTheFacesInThePicture)
     EXPECT_EQ(w.outer, QSizeF(7000, 3000));
     w.dash.ReDrawDash();
     const auto &d = w.dash.Dials;
-    const float layout[4][3] = {{1400, 1500, 1400}, {4200, 1500, 1400}, {6300, 750, 700}, {6300, 2250, 700}};
+    // Each radius 0.95 of its room, leaving a rim round every dial.
+    const float layout[4][3] = {{1400, 1500, 1330}, {4200, 1500, 1330}, {6300, 750, 665}, {6300, 2250, 665}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(d[i].CentreX, layout[i][0]) << i;
         EXPECT_FLOAT_EQ(d[i].CentreY, layout[i][1]) << i;
@@ -219,11 +220,11 @@ TEST_F(VirtualDashTest, DrawsTheFacesInThePicture)
     EXPECT_EQ(labels.back(), " 0");
     EXPECT_EQ(prints[20].text, " ");
     EXPECT_EQ(prints[21].text, name(ch::SpeedKph));
-    // Label 190 at 45 degrees on the circle of r - 2b = 1400 - 233.3.
+    // Label 190 at 45 degrees on the circle of r - 2b = 1330 - 221.7.
     draw::RecordingSurface measure(100, 100);
     measure.FontName = prints[0].fontName;
     measure.FontSize = prints[0].fontSize;
-    const double at = 1400 - 2 * 1400 / 12.0;
+    const double at = 1330 - 2 * 1330 / 12.0;
     EXPECT_NEAR(prints[0].x1 + measure.TextWidth("190") / 2, 1400 + at * std::cos(M_PI / 4), 0.5);
     EXPECT_NEAR(prints[0].y1 + measure.TextHeight("190") / 2, 1500 - at * std::sin(M_PI / 4), 0.5);
     // The second dial's scale goes below zero: its lowest label keeps its sign.
@@ -232,6 +233,48 @@ TEST_F(VirtualDashTest, DrawsTheFacesInThePicture)
         second << prints[i].text;
     EXPECT_EQ(second.front(), " 16");
     EXPECT_EQ(second.back(), "-16");
+}
+
+// In the window's first picture, and tall and narrow as Window > Tile
+// Vertical leaves it, or wide, every dial lies inside the picture clear of
+// its edges and of the other dials, and every caption (a channel's name and
+// the legend under it) is at least 7 points and lies within the picture.
+TEST_F(VirtualDashTest, EveryDialAndCaptionFitsThePicture)
+{
+    chooseDials({name(ch::SpeedKph), name(ch::AccelLat), name(ch::AccelLong), name(ch::AccelLat)});
+    const struct {
+        const char *what;
+        float width, height;
+    } sizes[] = {{"first size", 6880, 2640}, {"tiled tall", 5000, 9000}, {"wide", 12000, 3000}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.what);
+        draw::RecordingSurface s(size.width, size.height);
+        DashWindow w(ctx(), s);
+        w.dash.ReDrawDash();
+        const auto &d = w.dash.Dials;
+        for (const DialRecord &dial : d) {
+            EXPECT_GT(dial.CentreX - dial.Radius, 0);
+            EXPECT_LT(dial.CentreX + dial.Radius, size.width);
+            EXPECT_GT(dial.CentreY - dial.Radius, 0);
+            EXPECT_LT(dial.CentreY + dial.Radius, size.height);
+        }
+        EXPECT_LT(d[0].CentreX + d[0].Radius, d[1].CentreX - d[1].Radius);
+        EXPECT_LT(d[2].CentreY + d[2].Radius, d[3].CentreY - d[3].Radius);
+
+        int captions = 0;
+        for (const DrawOp &op : s.of(DrawOp::Kind::Print)) {
+            if (!op.fontBold)
+                continue;
+            ++captions;
+            draw::RecordingSurface measure;
+            measure.FontSize = op.fontSize;
+            measure.FontBold = true;
+            EXPECT_GE(op.fontSize, 7.0f) << op.text.toStdString();
+            EXPECT_GE(op.x1, 0) << op.text.toStdString();
+            EXPECT_LE(op.x1 + measure.TextWidth(op.text), size.width) << op.text.toStdString();
+        }
+        EXPECT_EQ(captions, 8) << "a name and a legend a dial";
+    }
 }
 
 // The row passed in is held within the matrix and written back; the
@@ -268,7 +311,7 @@ TEST_F(VirtualDashTest, NeedlesShowTheRowHeldWithinTheData)
         const std::vector<DrawOp> n = needles(s);
         ASSERT_EQ(n.size(), 8u) << "four erased, four drawn";
         EXPECT_NEAR(std::fabs(degreesOf(n[4])), std::fabs(v.degrees), 1e-3) << v.kph;
-        EXPECT_NEAR(std::hypot(n[4].x2 - n[4].x1, n[4].y2 - n[4].y1), 0.85 * 1400, 0.01);
+        EXPECT_NEAR(std::hypot(n[4].x2 - n[4].x1, n[4].y2 - n[4].y1), 0.85 * 1330, 0.01);
     }
     EXPECT_GT(degreesOf(needles(s)[4]), -45) << "the needle stays in the gap, not on the scale";
 

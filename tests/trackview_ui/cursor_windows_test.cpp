@@ -125,6 +125,7 @@ TEST_F(CursorWindowsTest, PlaybackAndPicksReachEveryWindow)
 
     main->click("mnuShowMiniMap");
     main->click("mnuShowValueTable");
+    QApplication::processEvents();
     auto *mini = loaded<frmMiniMap>("frmMiniMap");
     auto *table = loaded<frmValueTable>("frmValueTable");
     ASSERT_NE(mini, nullptr);
@@ -257,7 +258,8 @@ TEST_F(CursorWindowsTest, PlaybackAndPicksReachEveryWindow)
 
 // The mini map and the value table are marked " (active)" in the Window
 // menu while open, keep their places through a shut-down and reopen there
-// at the next start; a value table dragged taller than its rows snaps back.
+// at the next start (also while events run during the reopening); a value
+// table dragged taller than its rows snaps back.
 TEST_F(CursorWindowsTest, TheSmallWindowsReopenWhereTheyWere)
 {
     main->click("mnuShowMiniMap");
@@ -290,7 +292,10 @@ TEST_F(CursorWindowsTest, TheSmallWindowsReopenWhereTheyWere)
     EXPECT_EQ(GetConfig(ctx(), cfg, "ShowMiniMaps"), 1.0f);
     EXPECT_EQ(GetConfig(ctx(), cfg, "ShowValueTable"), 1.0f);
 
+    // Started again with yields that let events run, as the program's own
+    // do: the two windows reopen with the main window without bringing it down.
     main.reset();
+    t.services().events.onYield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     startMain();
     mini = loaded<frmMiniMap>("frmMiniMap");
     table = loaded<frmValueTable>("frmValueTable");
@@ -311,4 +316,72 @@ TEST_F(CursorWindowsTest, TheSmallWindowsReopenWhereTheyWere)
     mini = loaded<frmMiniMap>("frmMiniMap");
     ASSERT_NE(mini, nullptr);
     EXPECT_NEAR(trackui::placeOf(mini).width, 3600, 20);
+}
+
+// A pick on the track map (the mouse pressed and released on the map) leaves
+// its mark on the mini map, at the nearest point of the last slot's run; the
+// next pick moves the mark, and a redraw of the mini map clears it for good.
+TEST_F(CursorWindowsTest, APickOnTheTrackMapStaysMarkedOnTheMiniMap)
+{
+    main->click("mnuShowMiniMap");
+    main->click("mnuTrackMap");
+    QApplication::processEvents();
+    auto *mini = loaded<frmMiniMap>("frmMiniMap");
+    auto *w = loaded<frmTrackMap>("frmTrackMap");
+    ASSERT_NE(mini, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(mini->miniMap().DisplayedRun, 1);
+    const trackview::MapTransform tr = w->trackMap().transform();
+    const float *x = col(ctx(), ch::PositionX), *y = col(ctx(), ch::PositionY);
+    // The map's pixel of a row of run 1.
+    const auto pixelOf = [&](int32_t offset) {
+        const int32_t row = ctx().store.run(1).RunStart + offset;
+        const draw::DrawSurface &s = w->Map->surface();
+        return QPoint(int(tr.XPos2Screen(x[row], y[row]) / s.ScaleWidth * w->Map->width()),
+                      int(tr.YPos2Screen(x[row], y[row]) / s.ScaleHeight * w->Map->height()));
+    };
+    const auto pick = [&](QPoint at) {
+        leftButton(w->Map, QEvent::MouseButtonPress, at);
+        leftButton(w->Map, QEvent::MouseButtonRelease, at);
+        QApplication::processEvents();
+        return mini->Map->persistentImage().copy();
+    };
+    const QImage plain = mini->Map->persistentImage().copy();
+
+    const QImage first = pick(pixelOf(2000));
+    EXPECT_NE(first, plain) << "the mark stays when the mouse is released";
+    shoot(mini, "mini_map_picked");
+    const QImage second = pick(pixelOf(6000));
+    EXPECT_NE(second, plain);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(pick(pixelOf(2000)), first) << "one mark at a time";
+
+    mini->refresh();
+    EXPECT_EQ(mini->Map->persistentImage(), plain);
+    EXPECT_EQ(pick(pixelOf(6000)), second) << "nothing of the pick before the redraw comes back";
+}
+
+// Show Dashboard(s) in a main window little wider than the track map: the
+// main window's area would put the new dashboard partly past its right
+// edge, its small dials out of sight; it opens wholly inside the area, at
+// its own size.
+TEST_F(CursorWindowsTest, ANewDashboardOpensInsideTheMainWindow)
+{
+    main->resize(1150, 800);
+    QApplication::processEvents();
+    main->click("mnuTrackMap");
+    auto *w = loaded<frmTrackMap>("frmTrackMap");
+    ASSERT_NE(w, nullptr);
+    w->TrackTab->setCurrentIndex(trackview::TabOptions);
+    choose(w->DashVar[0], ctx().vars.entry(ch::SpeedKph).Name);
+    choose(w->DashVar[2], ctx().vars.entry(ch::AccelLong).Name);
+    w->ShowDash->click();
+    QApplication::processEvents();
+    auto *dash = dynamic_cast<frmVirtualDash *>(ctx().windows.DashWindows[0].Form);
+    ASSERT_NE(dash, nullptr);
+    const QRect area = main->mdiArea()->viewport()->rect();
+    const QRect frame = trackui::frameOf(dash)->geometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_NEAR(pixelsToTwipsX(dash, frame.width()), 7000, 20);
+    shoot(main.get(), "dashboard_inside");
 }

@@ -3,6 +3,7 @@
 #include "core/ui/TopMost.h"
 #include "core/ui/frmKvMsgBox.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -214,6 +215,10 @@ void QtEventPump::yield()
 {
     if (!m_gate->open()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Woken, the loop takes up the input held back here as soon as the
+        // operation ends (see the class comment).
+        if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance())
+            loop->wakeUp();
         return;
     }
     ++m_gate->pumping;

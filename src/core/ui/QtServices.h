@@ -21,7 +21,10 @@ public:
 
 // Delivers timers, paints and other queued work but never user input, so no
 // menu or button can start a second operation while one is under way. Input
-// that arrives meanwhile waits until the event loop runs again. While a
+// that arrives meanwhile waits until the event loop runs again; each yield
+// leaves the loop woken, since on X11 held-back input is otherwise taken up
+// only when further window-system events arrive (a click on Ok made during
+// a long operation would wait for the user's next click). While a
 // control is admitted, a yield takes in the window system's input as well and
 // lets through only the admitted control's (its window receives it first, to
 // route it); the rest is dropped and a close box is refused. Input merely

@@ -212,6 +212,14 @@ void TableGridView::takeSelection()
 void TableGridView::mousePressEvent(QMouseEvent *event)
 {
     m_pressedButton = event->button();
+    // A plain left press selects the cell under the pointer before anything
+    // hears of the press. The item view would leave a press on a cell it
+    // already has selected (in a column or row a header press selected, say)
+    // to the release, so the press would be judged by the previous selection.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at.isValid() && selectionModel() &&
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
     QTableView::mousePressEvent(event);
     m_pressedButton = Qt::NoButton;
 }

@@ -46,6 +46,8 @@ frmSetDefaultDirectories::frmSetDefaultDirectories(AppContext &ctx, QWidget *own
     ChangeCarPath = button("ChangeCarPath", QStringLiteral("Change.."), this);
     OK = button("OK", QStringLiteral("OK"), this);
     Cancel = button("Cancel", QStringLiteral("Cancel"), this);
+    // Enter in a path box stores the boxes, as in the other option dialogs.
+    OK->setDefault(true);
 
     m_model.closeDialog = [this] { accept(); };
     m_model.selectDirectory = [this](const QString &start) {

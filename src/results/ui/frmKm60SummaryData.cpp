@@ -1,6 +1,7 @@
 #include "results/ui/frmKm60SummaryData.h"
 
 #include "core/AppContext.h"
+#include "core/ui/AreaPlacement.h"
 #include "core/ui/ScreenTwips.h"
 #include "core/ui/TableGridView.h"
 #include "core/ui/frmMain.h"
@@ -24,9 +25,17 @@ namespace {
 
 const QString kClassName = QStringLiteral("frmKm60SummaryData");
 
-// The inner size a new window opens with, and the buttons, in twips.
-constexpr double kClientWidth = 10800, kClientHeight = 6600;
+// The buttons, in twips.
 constexpr double kButtonSide = 320;
+// The results area lies 4400 twips in from the left, beside the tree; a
+// quarter mile's grid is 7560 wide (its label column 3000, three columns of
+// 1200 and one of 960), with 360 more for the grid's frame and a scroll bar.
+constexpr double kBesideTree = 4400, kQuarterMileResults = 7560, kGridChrome = 360;
+constexpr double kLabelColumn = 3000;
+// The inner size a new window opens with, and the least one: the buttons'
+// band and the tree's margin of 500 with room for a few of its rows.
+constexpr double kClientWidth = kBesideTree + kQuarterMileResults + kGridChrome, kClientHeight = 6600;
+constexpr double kLeastHeight = 500 + 2000;
 
 constexpr int kKeyRole = Qt::UserRole;
 
@@ -128,6 +137,20 @@ void frmKm60SummaryData::closeWindow() { chartui::closeChild(this); }
 QSize frmKm60SummaryData::sizeHint() const
 {
     return {twipsToPixelsX(this, kClientWidth), twipsToPixelsY(this, kClientHeight)};
+}
+
+QSize frmKm60SummaryData::minimumSizeHint() const
+{
+    return {twipsToPixelsX(this, kBesideTree + kLabelColumn), twipsToPixelsY(this, kLeastHeight)};
+}
+
+void frmKm60SummaryData::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        moveIntoArea(chartui::placementTarget(this));
+    }
 }
 
 void frmKm60SummaryData::resizeEvent(QResizeEvent *event)

@@ -47,10 +47,14 @@ public:
     // PrintableWindow: the grid, or the notes when the grid is not shown.
     void GenerateHardcopy(draw::PrintDocument &printer) override;
 
-    // The size a new window opens with.
+    // The size a new window opens with: a quarter mile's results whole
+    // beside the tree. Never smaller than the tree and the results' label
+    // column across, and the buttons and a few of the tree's rows down.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -72,5 +76,6 @@ private:
     AppContext &m_ctx;
     kv::TableGrid m_grid{0, 0};
     results::SummaryExplorer m_logic;
+    bool m_placed = false; // first shown
     bool m_unloaded = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
+#include "core/ui/AreaPlacement.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/ScreenTwips.h"
 #include "core/ui/TableGridView.h"
@@ -29,6 +30,9 @@ const QString kClassName = QStringLiteral("frmPerformanceTable");
 
 // The window a user first meets, in twips.
 constexpr double kWindowWidth = 9600, kWindowHeight = 7200;
+// The "Options" tab's frames reach 8640 twips across and 4080 down from the
+// tab control's top (its tabs included); a margin of 240 beyond them.
+constexpr double kOptionsRight = 8640, kOptionsBottom = 4080, kOptionsMargin = 240;
 
 // A text box's lines as the logic keeps them (CR LF) and as the box shows them.
 QString toBoxText(const QString &text)
@@ -91,7 +95,7 @@ frmPerformanceTable::frmPerformanceTable(AppContext &ctx, QWidget *parent)
     SSTab->installEventFilter(this);
     SSTab->tabBar()->installEventFilter(this);
 
-    resize(twipsToPixelsX(this, kWindowWidth), twipsToPixelsY(this, kWindowHeight));
+    resize(sizeHint());
     m_logic.Form_Load();
     m_ctx.windows.registerWindow(kClassName, this);
 }
@@ -273,6 +277,28 @@ void frmPerformanceTable::applyLayout()
     place(m_summaryLabel, results::kTableLeft, 480);
     for (QPushButton *copy : CopyToExcelBtn)
         at(copy, results::kEndSpeedLeft, results::kTableTop, 600, 330);
+}
+
+// Without them the main window's area gives the window, whose controls are
+// placed by hand, no more than its title bar.
+QSize frmPerformanceTable::sizeHint() const
+{
+    return QSize(twipsToPixelsX(this, kWindowWidth), twipsToPixelsY(this, kWindowHeight));
+}
+
+QSize frmPerformanceTable::minimumSizeHint() const
+{
+    return QSize(twipsToPixelsX(this, kOptionsRight + kOptionsMargin),
+                 twipsToPixelsY(this, kOptionsBottom + kOptionsMargin));
+}
+
+void frmPerformanceTable::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        moveIntoArea(trackui::frameOf(this));
+    }
 }
 
 void frmPerformanceTable::resizeEvent(QResizeEvent *event)

@@ -58,7 +58,13 @@ public:
     // PrintableWindow
     void GenerateHardcopy(draw::PrintDocument &printer) override;
 
+    // The size a user first meets; never smaller than the "Options" tab's
+    // frames.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,5 +87,6 @@ private:
     std::array<QLabel *, 4> m_speedLabels{}; // "Start Speed", "End Speed" of tabs 1 and 2
     QLabel *m_summaryLabel = nullptr;
     bool m_showing = false;  // the controls are being set from the logic
+    bool m_placed = false;   // first shown
     bool m_unloaded = false;
 };

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace {
 
@@ -71,7 +72,10 @@ void frmMiniMap::showEvent(QShowEvent *event)
         });
     // Opening counts as its first activation, also while the main window is
     // not the active one yet (reopened at start-up), so it never waits empty.
-    activated();
+    // It runs once the showing is done: its redraw lets events run, and the
+    // frame changes waiting among them must not reach the frames the main
+    // window is still showing (reopened at start-up, that brought it down).
+    QTimer::singleShot(0, this, [this] { activated(); });
 }
 
 void frmMiniMap::changeEvent(QEvent *event)
@@ -100,6 +104,12 @@ void frmMiniMap::UpDateGraphAni(int32_t sample, int32_t run, int32_t slot)
 {
     if (!m_unloaded)
         m_map.UpDateGraphAni(sample, run, slot);
+}
+
+void frmMiniMap::showPick(int32_t sample, int32_t run, int32_t slot)
+{
+    if (!m_unloaded)
+        m_map.ShowPick(sample, run, slot);
 }
 
 draw::DrawSurface &frmMiniMap::map() { return Map->surface(); }

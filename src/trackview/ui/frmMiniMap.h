@@ -32,6 +32,7 @@ public:
 
     // MiniMapWindow
     void UpDateGraphAni(int32_t sample, int32_t run, int32_t slot) override;
+    void showPick(int32_t sample, int32_t run, int32_t slot) override;
 
     // MiniMapView
     draw::DrawSurface &map() override;

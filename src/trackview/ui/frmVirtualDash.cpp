@@ -2,6 +2,7 @@
 
 #include "common/drawing/ui/PictureBox.h"
 #include "core/AppContext.h"
+#include "core/ui/AreaPlacement.h"
 #include "core/ui/ScreenTwips.h"
 #include "graphs/ui/ChartWindowSupport.h"
 #include "runfiles/ViewBlocks.h"
@@ -66,8 +67,11 @@ void frmVirtualDash::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_sized) {
         m_sized = true;
+        QWidget *frame = trackui::frameOf(this);
         if (!m_outerSize.isEmpty())
-            trackui::frameOf(this)->resize(m_outerSize);
+            frame->resize(m_outerSize);
+        // Wholly in sight, its small dials at the right included.
+        moveIntoArea(frame);
         trackui::useToolWindowFrame(this);
     }
     if (!isMinimized())
