@@ -1,4 +1,5 @@
 #include "comms/QtSerialTransport.h"
+#include "support/RealTime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,17 +56,6 @@ struct Pty {
     int master = -1;
     QString slave;
 };
-
-// The port's notifiers want an application object, as in the program.
-void ensureCoreApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "comms_tests";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 QByteArray everyByte()
 {

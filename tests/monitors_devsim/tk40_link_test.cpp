@@ -3,6 +3,7 @@
 #include "core/HostSystem.h"
 #include "core/ScriptedServices.h"
 #include "monitors/Tk40Link.h"
+#include "support/RealTime.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -12,16 +13,6 @@
 using monitors::Tk40Link;
 
 namespace {
-
-void ensureCoreApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "monitors_devsim_tests";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 QByteArray bytes(std::initializer_list<int> values)
 {
