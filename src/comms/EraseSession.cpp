@@ -35,15 +35,13 @@ EraseResult EraseDeviceMemory(SerialLink &link, EraseSession &session, double li
     link.command('E');
     Pause(ctx, 0.04);
     while (!session.done()) {
-        // Checked before each wait as well: a device that floods the line
-        // satisfies every wait at once, so neither would end it.
-        const bool stopped = link.interrupted();
-        const bool overdue = clock.monotonic() >= ceiling;
-        if (stopped || overdue || !link.WaitForSerialInputUntil(1, ceiling)) {
+        // The stop and the limit are checked before each wait as well: a
+        // device that floods the line satisfies every wait at once.
+        if (link.interrupted() || clock.monotonic() >= ceiling || !link.WaitForSerialInputUntil(1, ceiling)) {
             session.fail();
-            if (stopped || link.interrupted())
+            if (link.interrupted())
                 return EraseResult::Stopped;
-            if (overdue || clock.monotonic() >= ceiling) {
+            if (clock.monotonic() >= ceiling) {
                 ctx.DebugLog(QStringLiteral("Erase not finished within ") + QString::number(limitSeconds) +
                              QStringLiteral(" s after ") + QString::number(session.nCount()) +
                              QStringLiteral(" N"));

@@ -352,11 +352,9 @@ QByteArray GraphDefFile::record(int32_t index)
     if (index < 0 || index >= m_records)
         return rec;
     ++m_recordsRead;
-    if (m_file.seek(qint64(index) * kGraphDefRecordBytes)) {
-        const qint64 n = m_file.read(rec.data(), kGraphDefRecordBytes);
-        if (n < kGraphDefRecordBytes) // a read that fails, or the file's end, reads as zeros
-            std::memset(rec.data() + std::max<qint64>(n, 0), 0, size_t(kGraphDefRecordBytes - std::max<qint64>(n, 0)));
-    }
+    // What a failed read or the file's end leaves of the record stays zero.
+    if (m_file.seek(qint64(index) * kGraphDefRecordBytes))
+        m_file.read(rec.data(), kGraphDefRecordBytes);
     return rec;
 }
 

@@ -14,8 +14,9 @@ namespace monitors {
 // handed to the system as it is written (a killed program loses none), and
 // the file is synced to the disk at least once a second while it holds rows
 // not yet synced (with a row, or on the window's timer when rows stop), and
-// when the log closes: a power cut loses about the last second. A row the system did not take whole is cut off
-// again, so the file always ends with a whole line.
+// when the log closes: a power cut loses about the last second. A row the
+// system did not take whole is cut off again, so the file always ends with a
+// whole line.
 class MonitorLog {
 public:
     static const QString kHeader;

@@ -52,8 +52,8 @@ IndexRange speedsBetween(float lo, float hi, int32_t top)
 
 struct Measured {
     kv::TableGrid *grid;
-    const float *m;          // null with no channel to measure: every pair stays "na"
-    bool noChannel = false;
+    const float *m;          // the measured channel's rows; null when they cannot be read
+    bool noChannel = false;  // no channel to measure: every pair stays "na"
     std::vector<float> best; // size x size, row-major: [end][start]
 };
 

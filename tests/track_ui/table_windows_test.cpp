@@ -283,41 +283,11 @@ TEST(TableWindowsInTheMainWindow, OpenFromTheMenusAndComeBackWithTheAnalysisFile
     EXPECT_GT(readLapSectorTimesPlace(ctx).width, 0);
 }
 
-// A left press on a column's header selects the column and pops the column
-// menu up; its Delete Measurement empties that column.
-TEST(frmTrackMeasurementsWindow, HeaderPressOpensTheColumnMenu)
-{
-    ensureApplication();
-    TestContext t;
-    AppContext &ctx = t.ctx();
-    SetAvailableVars(ctx);
-    ctx.store.MeasurementDefs[2] = {"Change in", ctx.vars.entry(ch::Time).Name, "A", "B"};
-    frmTrackMeasurements w(ctx);
-    w.show();
-    QHeaderView *header = w.BPGrid->horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(1) + 5, 5);
-    // A mouse of the test's own: the application's would outlive the
-    // application made on first use and fail at exit.
-    const QPointingDevice mouse(QStringLiteral("test mouse"), 2, QInputDevice::DeviceType::Mouse,
-                                QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(header->viewport()->mapToGlobal(at)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, &mouse);
-    QApplication::sendEvent(header->viewport(), &press);
-    QString shown;
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    for (QAction *a : menu->actions())
-        shown += a->text() + ";";
-    menu->findChild<QAction *>("MnuDel")->trigger();
-    menu->close();
-    EXPECT_EQ(shown, "Add New Measurement;Delete Measurement;");
-    EXPECT_EQ(ctx.store.MeasurementDefs[2], MeasurementDef{});
-    EXPECT_EQ(w.BPGrid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "");
-}
-
 namespace {
 
-// A left button press or release on a widget, from a mouse of the test's own.
+// A left button press or release on a widget, from a mouse of the test's
+// own: the application's would outlive the application made on first use
+// and fail at exit.
 void leftMouse(QWidget *on, QEvent::Type type, const QPoint &at)
 {
     const QPointingDevice mouse(QStringLiteral("test mouse"), 2, QInputDevice::DeviceType::Mouse,
@@ -334,6 +304,33 @@ void leftClick(QWidget *on, const QPoint &at)
 }
 
 } // namespace
+
+// A left press on a column's header selects the column and pops the column
+// menu up; its Delete Measurement empties that column.
+TEST(frmTrackMeasurementsWindow, HeaderPressOpensTheColumnMenu)
+{
+    ensureApplication();
+    TestContext t;
+    AppContext &ctx = t.ctx();
+    SetAvailableVars(ctx);
+    ctx.store.MeasurementDefs[2] = {"Change in", ctx.vars.entry(ch::Time).Name, "A", "B"};
+    frmTrackMeasurements w(ctx);
+    w.show();
+    QHeaderView *header = w.BPGrid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(1) + 5, 5);
+    leftMouse(header->viewport(), QEvent::MouseButtonPress, at);
+    QString shown;
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction *a : menu->actions())
+        shown += a->text() + ";";
+    menu->findChild<QAction *>("MnuDel")->trigger();
+    menu->close();
+    EXPECT_EQ(shown, "Add New Measurement;Delete Measurement;");
+    EXPECT_EQ(ctx.store.MeasurementDefs[2], MeasurementDef{});
+    EXPECT_EQ(w.BPGrid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "");
+}
+
 
 // Each click on the measurement grid acts on the cell under the pointer at
 // that click: after a header press selected a whole column, or a row label
