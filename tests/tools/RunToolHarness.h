@@ -8,9 +8,11 @@
 #include "support/TempDir.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 // A plain TK40 raw run of n records.
@@ -39,4 +41,22 @@ inline RunToolResult runRunTool(const QStringList &args)
     std::free(outBuf);
     std::free(errBuf);
     return r;
+}
+
+// The channels of one run as --csv wrote them, by name.
+inline std::map<QString, std::vector<float>> csvChannels(const QByteArray &csv, int run)
+{
+    const QList<QByteArray> lines = csv.split('\n');
+    QStringList names;
+    for (const QByteArray &field : lines[0].split(','))
+        names << QString::fromUtf8(field).remove('"');
+    std::map<QString, std::vector<float>> channels;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> values = lines[i].split(',');
+        if (values.size() != names.size() || values[0].toInt() != run)
+            continue;
+        for (qsizetype k = 1; k < values.size(); ++k)
+            channels[names[k]].push_back(values[k].toFloat());
+    }
+    return channels;
 }

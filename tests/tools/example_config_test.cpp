@@ -1,9 +1,13 @@
 #include "RunToolHarness.h"
 
+#include "core/ChannelTable.h"
+#include "support/TestContext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,16 @@ QString laidOutTree(const TempDir &dir)
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return dir.file("programs/Analysis/Configuration");
+}
+
+// The keys an analysis configuration selects, in the order it lists them.
+QStringList selectedKeys(const QByteArray &analysis)
+{
+    QStringList keys;
+    for (const QByteArray &line : analysis.split('\n'))
+        if (line.trimmed().endsWith(",\"-1\""))
+            keys << QString::fromUtf8(line.trimmed()).section(',', 0, -2).remove('"');
+    return keys;
 }
 
 } // namespace
@@ -78,6 +92,130 @@ TEST(ExampleConfig, EachExampleLoadsWithItsLapsAndNoNotice)
             {"--build", QStringLiteral("<%1><car>").arg(family), "--config", config, "--perf", dir.file("perf.txt"), run});
         ASSERT_EQ(perf.status, 0) << perf.err.toStdString();
         EXPECT_EQ(perf.err, QByteArray()) << "no notice";
+    }
+}
+
+// Each example with a state file, prepared as scripts/run prepares it, then
+// with Gear and Wheel Speed switched on as Data > Select Variables does:
+// its gear is the simulated car's on nine rows in ten (a standing car and
+// the rows of a gear change may differ), and its wheel speed is within 10 %
+// of the car's speed on 99 rows in 100 where the car goes faster than
+// 20 kph (a wheel speed from pulses trails the car by up to a pulse's
+// interval, which is more than 10 % when it launches or brakes hard just
+// above 20 kph). The TK7's wheel speed is the formula of its vehicle
+// options, which reads Frequency 1: unselected, the formula would read the
+// column that unselected channels share. The KW60 has no wheel speed
+// channel (its gear comes from its speed input), the KM60 neither wheel
+// speed nor gear.
+TEST(ExampleConfig, EachExampleHasTheCarsGearAndWheelSpeed)
+{
+    const struct {
+        const char *family;
+        bool gear, wheelSpeed;
+    } cases[] = {{"tk40", true, true}, {"tk7", true, true}, {"kw60", true, false}, {"km60", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.family);
+        TempDir dir;
+        const QString config = laidOutTree(dir);
+        ASSERT_FALSE(config.isEmpty());
+        const QString base = kExamples + "/" + c.family + "_seed1";
+        const ScriptResult prepared = exampleConfig(config, base + ".run");
+        ASSERT_EQ(prepared.status, 0) << prepared.err.toStdString();
+        QFile analysis(config + "/" + QString::fromLatin1(c.family).toUpper() + "_Analysis.cfg");
+        ASSERT_TRUE(analysis.open(QIODevice::Append));
+        analysis.write("\"Gear [-]\",\"-1\"\r\n\"Wheel Speed [kph]\",\"-1\"\r\n");
+        analysis.close();
+
+        const QString csv = dir.file("run.csv");
+        const RunToolResult r = runRunTool(
+            {"--build", QStringLiteral("<%1><car>").arg(c.family), "--config", config, "--csv", csv, base + ".run"});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        std::map<QString, std::vector<float>> channels = csvChannels(TempDir::read(csv), 1);
+        ASSERT_EQ(channels.count("Gear [-]"), size_t(c.gear));
+        ASSERT_EQ(channels.count("Wheel Speed [kph]"), size_t(c.wheelSpeed));
+        const std::vector<float> &gear = channels["Gear [-]"], &wheelSpeed = channels["Wheel Speed [kph]"];
+
+        // The state's rows: Row, Time [s], Speed [kph], Distance [m], Gear [-], ...
+        int rows = 0, sameGear = 0, moving = 0, wheelOff = 0, firstWheelOff = -1;
+        const QList<QByteArray> lines = TempDir::read(base + ".state.csv").split('\n');
+        ASSERT_TRUE(lines[0].startsWith("Row,Time [s],Speed [kph],Distance [m],Gear [-],"));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> cells = lines[i].split(',');
+            if (cells.size() < 5)
+                continue;
+            const size_t row = size_t(cells[0].toInt());
+            const float speed = cells[2].toFloat();
+            ++rows;
+            if (c.gear) {
+                ASSERT_LT(row, gear.size());
+                sameGear += gear[row] == cells[4].toFloat();
+            }
+            if (c.wheelSpeed && speed > 20) {
+                ASSERT_LT(row, wheelSpeed.size());
+                ++moving;
+                if (std::fabs(wheelSpeed[row] - speed) > 0.1f * speed && wheelOff++ == 0)
+                    firstWheelOff = int(row);
+            }
+        }
+        ASSERT_GT(rows, 2000);
+        if (c.gear)
+            EXPECT_GE(sameGear, rows * 9 / 10) << "the car's gear on " << 100 * sameGear / rows << " % of the rows";
+        if (c.wheelSpeed) {
+            EXPECT_GT(moving, rows / 2);
+            EXPECT_LE(wheelOff, moving / 100) << wheelOff << " rows of " << moving
+                                              << " with the wheel speed beyond 10 % of the car's speed, the first "
+                                              << firstWheelOff << ": "
+                                              << wheelSpeed[size_t(std::max(firstWheelOff, 0))] << " kph";
+        }
+    }
+}
+
+// Whatever channel a wheel speed formula names, from VAR_01 to VAR_51, is
+// selected under the name the family's build gives it (TK40 and TK7 call
+// the speed GPS Speed); a name that is no channel's (a single digit, a
+// third digit, a longer name) selects nothing.
+TEST(ExampleConfig, SelectsTheChannelsTheWheelSpeedFormulaNames)
+{
+    QString everyChannel = "VAR_01";
+    for (int n = 2; n <= 51; ++n)
+        everyChannel += QStringLiteral("+VAR_%1").arg(n, 2, 10, QLatin1Char('0'));
+    const QStringList fixed = {"Position X [m]", "Position Y [m]", "Distance [m]", "Time Slip [s]",
+                               "Rate of Time Slip [%]"};
+    const struct {
+        Family family;
+        const char *name;
+    } families[] = {{Family::TK40, "tk40"}, {Family::TK7, "tk7"}, {Family::KW60, "kw60"}, {Family::KM60, "km60"}};
+    for (const auto &f : families) {
+        SCOPED_TRACE(f.name);
+        TestContext names(f.family);
+        SetAvailableVars(names.ctx());
+        // The KM60 has no time slip.
+        const QStringList familyFixed = f.family == Family::KM60 ? fixed.mid(0, 3) : fixed;
+        QStringList expected = familyFixed;
+        for (int n = 1; n <= 51; ++n) {
+            const QString name = names.ctx().vars.entry(n).Name;
+            if (!name.isEmpty() && !expected.contains(name))
+                expected << name;
+        }
+        const struct {
+            QString formula;
+            QStringList selected;
+        } cases[] = {
+            {everyChannel, expected},
+            {"VAR_5*VAR_038+XVAR_38+VAR_38a+VAR_52+VAR_201", familyFixed},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.formula.toStdString());
+            TempDir dir;
+            const QString run = dir.file(QStringLiteral("%1_formula.run").arg(f.name));
+            dir.write(QStringLiteral("%1_formula.car").arg(f.name),
+                      "\"FinalDriveRat\",\"3.7\"\r\n\"WheelSpeedFormula\",\"" + c.formula.toUtf8() + "\"\r\n");
+            const ScriptResult r = exampleConfig(dir.file("Configuration"), run);
+            ASSERT_EQ(r.status, 0) << r.err.toStdString();
+            const QStringList selected = selectedKeys(TempDir::read(
+                dir.file("Configuration/" + QString::fromLatin1(f.name).toUpper() + "_Analysis.cfg")));
+            EXPECT_EQ(selected.join(" | ").toStdString(), c.selected.join(" | ").toStdString());
+        }
     }
 }
 

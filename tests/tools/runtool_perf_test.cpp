@@ -6,30 +6,10 @@
 #include "support/TestContext.h"
 
 #include <QFile>
-#include <QList>
-#include <map>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The channels of one run as --csv wrote them, by name.
-std::map<QString, std::vector<float>> csvChannels(const QByteArray &csv, int run)
-{
-    const QList<QByteArray> lines = csv.split('\n');
-    QStringList names;
-    for (const QByteArray &field : lines[0].split(','))
-        names << QString::fromUtf8(field).remove('"');
-    std::map<QString, std::vector<float>> channels;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> values = lines[i].split(',');
-        if (values.size() != names.size() || values[0].toInt() != run)
-            continue;
-        for (qsizetype k = 1; k < values.size(); ++k)
-            channels[names[k]].push_back(values[k].toFloat());
-    }
-    return channels;
-}
 
 // A grid as the performance table copies it.
 QString copied(const kv::TableGrid &g)
