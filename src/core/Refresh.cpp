@@ -125,18 +125,24 @@ void CheckAllTrackMarkers(AppContext &ctx)
 {
     trapErrors(ctx, "CheckAllTrackMarkers", [&] {
         RunStore &s = ctx.store;
+        // With either position switched off there is no path to cross: the
+        // markers stay, with empty crossing lists, until the positions are
+        // back. Scanning the shared no-data column instead would find nothing
+        // and delete every marker, hand-placed ones included.
+        const bool path = ctx.vars.active(ch::PositionX) && ctx.vars.active(ch::PositionY);
+        const std::vector<std::vector<int32_t>> noCrossings(static_cast<size_t>(std::max(s.NumRuns, 0)) + 1);
         bool first = true;
         for (int mi = 1; mi <= 100; ++mi) {
             TrackMarker &marker = s.TrackMarkers[static_cast<size_t>(mi)];
             if (marker.Name.isEmpty())
                 continue;
-            const auto found = RunCrossings(ctx, MarkerLine(marker));
+            const auto found = path ? RunCrossings(ctx, MarkerLine(marker)) : noCrossings;
             const bool any = std::any_of(found.begin(), found.end(), [](const auto &rows) { return !rows.empty(); });
             if (first) {
                 HidePleaseWait(ctx);
                 first = false;
             }
-            if (!any) {
+            if (!any && path) {
                 marker.Name.clear();
                 continue;
             }

@@ -14,7 +14,8 @@ struct TrackMarker;
 // arrives while it runs is remembered and run once more afterwards.
 void CheckInternalDataStillValid(AppContext &ctx);
 // Rewrites the crossing lists of all named markers; a marker that crosses
-// nothing loses its name.
+// nothing loses its name. While Position X or Position Y is switched off
+// there is no path: every marker is kept, with empty crossing lists.
 void CheckAllTrackMarkers(AppContext &ctx);
 
 // A marker line across the track in map metres, and whether a path segment

@@ -174,7 +174,7 @@ TEST(CheckAllTrackMarkers, SkipsExactlyTheHundredRowsAfterACrossing)
     EXPECT_EQ(c[2].Samples.items, (std::vector<int32_t>{0, 350, 451})) << "451 is 101 rows after 350";
 }
 
-TEST(CheckAllTrackMarkers, ParallelSegmentsAndInactivePositionsCrossNothing)
+TEST(CheckAllTrackMarkers, ParallelSegmentsCrossNothing)
 {
     TestContext t;
     circleRuns(t, {1});
@@ -186,10 +186,31 @@ TEST(CheckAllTrackMarkers, ParallelSegmentsAndInactivePositionsCrossNothing)
     s.TrackMarkers[4] = TrackMarker{10, 5, 20, 5, "Along"};
     CheckAllTrackMarkers(t.ctx());
     EXPECT_TRUE(s.TrackMarkers[4].Name.isEmpty());
+}
 
-    TestContext off; // positions inactive: every marker goes
-    ClearCurrentRun(off.ctx(), true);
-    off.ctx().store.TrackMarkers[1] = TrackMarker{-1, -1, 1, 1, "M"};
-    CheckAllTrackMarkers(off.ctx());
-    EXPECT_TRUE(off.ctx().store.TrackMarkers[1].Name.isEmpty());
+// With the positions switched off there is no path: every marker stays, with
+// an empty crossing list for each run, whatever it crossed before.
+TEST(CheckAllTrackMarkers, WithoutPositionsEveryMarkerStaysUncrossed)
+{
+    TestContext t;
+    circleRuns(t, {2, 1});
+    RunStore &s = t.ctx().store;
+    s.TrackMarkers[1] = TrackMarker{-1, -55, 1, -45, "#Start"};
+    CheckAllTrackMarkers(t.ctx());
+    ASSERT_EQ(s.TrackMarkers[1].Crossings.items.at(1).Count, 2);
+    s.TrackMarkers[5] = TrackMarker{200, 0, 210, 0, "Nowhere"};
+
+    SetConfig(t.ctx(), t.ctx().paths.AnalysisCfgPath, "Position X [m]", 0);
+    SetConfig(t.ctx(), t.ctx().paths.AnalysisCfgPath, "Position Y [m]", 0);
+    SetAvailableVars(t.ctx());
+    ASSERT_TRUE(PreserveRunData(t.ctx(), s.RunData.lastRow()));
+    ASSERT_FALSE(t.ctx().vars.active(ch::PositionX));
+    CheckAllTrackMarkers(t.ctx());
+    EXPECT_EQ(s.TrackMarkers[1].Name, "#Start");
+    EXPECT_EQ(s.TrackMarkers[5].Name, "Nowhere");
+    for (size_t m : {1, 5})
+        for (size_t r : {1, 2}) {
+            EXPECT_EQ(s.TrackMarkers[m].Crossings.items.at(r).Count, 0) << m << " run " << r;
+            EXPECT_EQ(s.TrackMarkers[m].Crossings.items.at(r).Samples.items, std::vector<int32_t>{0});
+        }
 }

@@ -3,9 +3,12 @@
 // hooks installed.
 #include "SynthRun.h"
 #include "core/ConfigFiles.h"
+#include "core/Refresh.h"
+#include "core/SelectVariables.h"
 #include "processing/ProcessDriver.h"
 #include "runfiles/LoadDataOps.h"
 #include "support/TestContext.h"
+#include "track/LapSectorTimes.h"
 #include "track/SectorsAndLaps.h"
 #include "track/TrackHooks.h"
 
@@ -101,4 +104,106 @@ TEST(TrackPipeline, EveryProcessedRunIsMappedAndCrossesTheAutomaticLapMarker)
         const float *scratch = ctx.store.RunData.column(ctx.vars.noDataColumn());
         EXPECT_EQ(*std::max_element(scratch + run1.RunStart, scratch + ctx.store.run(2).RunEnd + 1), 0);
     }
+}
+
+namespace {
+
+// Data > Select Variables with both positions ticked or unticked, OK, and
+// the runs reprocessed.
+void selectPositions(TestContext &t, bool on)
+{
+    AppContext &ctx = t.ctx();
+    SelectVariablesModel dialog;
+    dialog.fill(ctx);
+    for (auto &e : dialog.entries)
+        if (e.name == "Position X [m]" || e.name == "Position Y [m]")
+            e.selected = on;
+    t.prompts().answers = {Answer::Ok};
+    ASSERT_TRUE(dialog.Okay_Click(ctx));
+    ASSERT_EQ(ctx.vars.active(ch::PositionX), on);
+    ASSERT_EQ(ctx.vars.active(ch::PositionY), on);
+}
+
+// The names of marker slots 1 to 100, free ones empty.
+std::string markerNames(const AppContext &ctx)
+{
+    QStringList names;
+    for (size_t m = 1; m <= 100; ++m)
+        names << ctx.store.TrackMarkers[m].Name;
+    return names.join('|').toStdString();
+}
+
+// The lap and sector times as the window shows them: one line per lap.
+std::string lapLines(AppContext &ctx)
+{
+    QStringList lines;
+    for (const track::LapTimesRow &lap : track::lapSectorTimesValues(ctx).laps) {
+        QString line = QString("%1/%2 %3").arg(lap.run).arg(lap.lap).arg(lap.seconds);
+        for (const auto &sector : lap.sectors)
+            line += sector ? QString(" %1").arg(*sector) : QString(" -");
+        lines << line;
+    }
+    return lines.join('\n').toStdString();
+}
+
+} // namespace
+
+// Switching the positions off leaves no path to cross: the markers, the
+// automatic ones and one laid by hand, stay with empty crossing lists, and
+// once the positions are back the laps and sectors are timed as before. A
+// marker that no run crosses goes at the first refresh with a path.
+TEST(TrackPipeline, MarkersAndSectorsOutlastThePositionsSwitchedOffAndOn)
+{
+    TestContext t(Family::TK40);
+    prepare(t);
+    AppContext &ctx = t.ctx();
+    LoadDataFromFile(ctx, writeRun(t, Family::TK40));
+    ASSERT_EQ(ctx.store.NumRuns, 1);
+    ASSERT_EQ(track::CheckForLapMarker(ctx), 1);
+    auto &markers = ctx.store.TrackMarkers;
+    const auto &laps = markers[1].Crossings.items.at(1).Samples.items;
+    ASSERT_GE(laps.size(), 4u);
+
+    int32_t hand = 0;
+    QString name = "By Hand";
+    ASSERT_TRUE(track::AllocateTrackMarker(ctx, hand, name));
+    track::PlaceTrackMarkerAtSample(ctx, hand, (laps[2] + laps[3]) / 2, 15, name);
+    track::AutoAddSectorMarkers(ctx, 1, 2, 15);
+    CheckInternalDataStillValid(ctx);
+    const TrackMarker placed = markers[size_t(hand)];
+    ASSERT_EQ(placed.Name, "By Hand");
+    ASSERT_GT(placed.Crossings.items.at(1).Count, 0);
+    const auto sectors = ctx.store.MeasurementDefs;
+    ASSERT_FALSE(sectors[92].Kind.isEmpty());
+    const std::string timed = lapLines(ctx);
+    ASSERT_NE(timed.find('\n'), std::string::npos) << "two laps or more";
+    ASSERT_EQ(timed.find(" -"), std::string::npos) << timed;
+
+    int32_t lost = 0;
+    QString lostName = "Nowhere";
+    ASSERT_TRUE(track::AllocateTrackMarker(ctx, lost, lostName));
+    markers[size_t(lost)] = TrackMarker{1e5f, 1e5f, 1e5f + 10, 1e5f, lostName};
+    const std::string named = markerNames(ctx);
+
+    selectPositions(t, false);
+    EXPECT_EQ(markerNames(ctx), named) << "no path: every marker stays";
+    for (size_t m = 1; m <= 100; ++m)
+        if (!markers[m].Name.isEmpty()) {
+            EXPECT_EQ(markers[m].Crossings.items.at(1).Count, 0) << m;
+            EXPECT_EQ(markers[m].Crossings.items.at(1).Samples.items, std::vector<int32_t>{0}) << m;
+        }
+    EXPECT_EQ(markers[size_t(hand)].X1, placed.X1);
+    EXPECT_EQ(markers[size_t(hand)].Y2, placed.Y2);
+    EXPECT_EQ(lapLines(ctx), "");
+
+    selectPositions(t, true);
+    EXPECT_TRUE(markers[size_t(lost)].Name.isEmpty()) << "crossed by no run";
+    markers[size_t(lost)].Name = lostName;
+    EXPECT_EQ(markerNames(ctx), named) << "every other marker kept";
+    EXPECT_EQ(markers[size_t(hand)].Crossings.items.at(1).Samples.items, placed.Crossings.items.at(1).Samples.items);
+    for (int d = 90; d <= 100; ++d) {
+        EXPECT_EQ(ctx.store.MeasurementDefs[size_t(d)].StartMarker, sectors[size_t(d)].StartMarker) << d;
+        EXPECT_EQ(ctx.store.MeasurementDefs[size_t(d)].EndMarker, sectors[size_t(d)].EndMarker) << d;
+    }
+    EXPECT_EQ(lapLines(ctx), timed) << "laps and sectors timed again";
 }
