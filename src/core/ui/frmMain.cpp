@@ -22,6 +22,12 @@ frmMain::frmMain(AppContext &ctx, MainWindowParts parts) : m_ctx(ctx), m_parts(s
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A maximised child stays as it is when another becomes active: a window
+    // opened or brought forward meanwhile shows at its own size in front of
+    // it, with its title bar. Qt's default would maximise that window in
+    // turn, which the small tool windows (no maximise button, a height
+    // fitted to their rows) cannot take.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdi);
 
     setUpHandlers();
