@@ -3,8 +3,9 @@
 // the record (the grid left with no rows and no columns, only when the record
 // is shorter than the view reads) or gives the grid of its shape: 24 x 5 for
 // a quarter mile, 15 x 2 for a time over distance, 29 + 3N x N + 5 for a time
-// between speeds of N steps, 10 x 2 for the vehicle details; the clipboard
-// text has one line per row.
+// between speeds of N steps, 10 x 2 for the vehicle details; no cell holds a
+// CR, an LF or a TAB (a damaged car name shows them as blanks), and the
+// clipboard text has one line per row.
 #include "FuzzSupport.h"
 
 #include "results/SummaryViews.h"
@@ -39,6 +40,13 @@ void requireShape(bool shown, const kv::TableGrid &grid, int64_t needed, int64_t
         return;
     }
     fuzz::require(grid.rows() == rows && grid.cols() == cols, view);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t col = 0; col < cols; ++col) {
+            const QString text = grid.text(row, col);
+            fuzz::require(!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) &&
+                              !text.contains(QLatin1Char('\t')),
+                          "a cell holds a line end or a tab");
+        }
     fuzz::require(results::CopyDataText(grid).count(QStringLiteral("\r\n")) == rows,
                   "the clipboard text has not one line per row");
     fuzz::require(grid.FontName == results::kResultsFontName && grid.FontSize == results::kResultsFontSize,

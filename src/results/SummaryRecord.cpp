@@ -24,19 +24,35 @@ uint8_t SummaryRecord::byte(int64_t k) const
     return k >= 0 && k < m_bytes.size() ? uint8_t(m_bytes[qsizetype(k)]) : 0;
 }
 
+namespace {
+
+// A text of the record as it is shown: Windows-1252, each control character
+// a blank (a damaged record's CR, LF, TAB or NUL would otherwise split a
+// grid's row or cell, its clipboard text or a print), the blanks at either
+// end taken off as padding. Every text read from a record goes through here.
+QString recordText(const QByteArray &bytes)
+{
+    QString text = cp1252::decode(bytes);
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
 QString CarName(const SummaryRecord &r)
 {
     QByteArray name;
     for (int64_t k : {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 2, 3})
         if (k < r.size())
             name += char(r.byte(k));
-    // Blanks at either end are padding; nothing else is taken off.
-    qsizetype first = 0, last = name.size();
-    while (first < last && name[first] == ' ')
-        ++first;
-    while (last > first && name[last - 1] == ' ')
-        --last;
-    return cp1252::decode(name.mid(first, last - first));
+    return recordText(name);
 }
 
 VehicleSetup decodeVehicleSetup(const SummaryRecord &r)

@@ -56,8 +56,9 @@ inline float scaled(uint32_t stored, double scale) { return float(double(stored)
 inline int32_t TestKind(const SummaryRecord &r) { return r.byte(0); }
 
 // The vehicle's name as it is shown: the 16 characters of bytes 18 to 31 and
-// then bytes 2 and 3 (Windows-1252), without the blanks at either end. Bytes
-// past the end of a short record are left out.
+// then bytes 2 and 3 (Windows-1252), each control character as a blank,
+// without the blanks at either end. Bytes past the end of a short record are
+// left out.
 QString CarName(const SummaryRecord &r);
 
 // The vehicle set-up the meter used (header bytes 4 to 11), unitless.

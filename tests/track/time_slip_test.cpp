@@ -168,6 +168,32 @@ TEST(RecalcTimeSlip, StandingLosesExactlyTheElapsedTime)
     EXPECT_NEAR(s.at(ch::TimeSlip, 1, standing + 199) - s.at(ch::TimeSlip, 1, standing - 1), -2.0f, 0.001f);
 }
 
+// Two laps of equal time, the first the quicker over its first half: the
+// first of equal fastest passes is the reference. Half way along, the second
+// lap is 5 s down on it (were the second the reference, the first would be
+// 5 s up there).
+TEST(RecalcTimeSlip, FirstOfEqualFastestPassesIsTheReference)
+{
+    SlipRuns s;
+    s.addRun({{{10, 0.5}, {20, 0.5}}, {{15, 0.5}, {15, 0.5}}});
+    s.sector(90, "#L", "#L");
+    RecalcTimeSlip(s.ctx);
+    const std::vector<int32_t> &laps = s.lapRows[0];
+    EXPECT_EQ(s.at(ch::TimeSlip, 1, laps[0] + 1000), 0.0f) << "the first lap at 0.5 km";
+    EXPECT_NEAR(s.at(ch::TimeSlip, 1, laps[1] + 1500), -5.0f, 0.02) << "the second lap at 0.5 km";
+}
+
+// The last row of a pass has its rate too; no later pass writes it when the
+// pass is the run's last lap.
+TEST(RecalcTimeSlip, RateOnTheClosingRowOfTheLastLap)
+{
+    SlipRuns s;
+    s.addRun({lapOf(30), lapOf(31)});
+    s.sector(90, "#L", "#L");
+    RecalcTimeSlip(s.ctx);
+    EXPECT_NEAR(s.at(ch::TimeSlipRate, 1, s.lapRows[0][2]), -100.0f / 31, 0.05) << "1 s lost over 3100 rows";
+}
+
 // Without sectors, or with sectors that name no marker, both channels are
 // rewritten as 0 on every row, whatever they held.
 TEST(RecalcTimeSlip, WithoutUsableSectorsBothChannelsAreZero)
