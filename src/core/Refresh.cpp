@@ -29,6 +29,10 @@ void refreshOnce(AppContext &ctx)
     for (ManagedWindow *g : w.GraphWindows.inUse())
         refreshWindow(ctx, g);
     refreshWindow(ctx, w.loaded(QStringLiteral("frmTrackMap")));
+    // The dashboards read the track map's channel choices and slots.
+    for (const DashSlot &d : w.DashWindows)
+        if (d.Open)
+            refreshWindow(ctx, d.Form);
     for (ManagedWindow *b : w.BarChartWindows.inUse())
         refreshWindow(ctx, b);
     for (const char *name : {"frmTrackMeasurements", "frmMiniMap", "frmValueTable", "frmPerformanceTable",

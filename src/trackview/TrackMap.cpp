@@ -221,9 +221,8 @@ void TrackMap::ShowDash_Click()
             auto *dash = dynamic_cast<DashboardWindow *>(made);
             if (!dash)
                 continue;
-            const int32_t run = std::clamp(static_cast<int32_t>(kv::RoundHalfEven(valueOf(rows[size_t(s)].RunToDisplay))), 0, 11);
             slot.Form = made;
-            dash->setDashCaption(QStringLiteral("Virtual Dashboard: ") + m_ctx.store.run(run).Name);
+            dash->setDashCaption(dashCaption(s));
             dash->setDashColour(KvColorIndex(m_ctx, s, false));
             slot.Open = true;
             dash->setSlotIndex(s);
@@ -231,6 +230,13 @@ void TrackMap::ShowDash_Click()
             dash->UpdateDash(slotDataRow(s));
         }
     });
+}
+
+QString TrackMap::dashCaption(int32_t slot) const
+{
+    const QString &number = rows[static_cast<size_t>(std::clamp(slot, 0, kSlotTables - 1))].RunToDisplay;
+    const int32_t run = std::clamp(static_cast<int32_t>(kv::RoundHalfEven(valueOf(number))), 0, 11);
+    return QStringLiteral("Virtual Dashboard: ") + m_ctx.store.run(run).Name;
 }
 
 void TrackMap::HideDash_Click()
@@ -356,7 +362,7 @@ void TrackMap::RunToDisplay_Change(int32_t s)
         const DashSlot &dash = m_ctx.windows.DashWindows[static_cast<size_t>(s)];
         if (dash.Open)
             if (auto *d = dynamic_cast<DashboardWindow *>(dash.Form))
-                d->setDashCaption(QStringLiteral("Virtual Dashboard: ") + m_ctx.store.run(run).Name);
+                d->setDashCaption(dashCaption(s));
         ReDraw();
         UpdateRunAnimation();
         m_view.repaintGraphs();

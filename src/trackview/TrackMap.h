@@ -181,6 +181,9 @@ public:
     void DashVar_click(int element);
     void ShowDash_Click();
     void HideDash_Click();
+    // A dashboard's caption: "Virtual Dashboard: " and the name of the
+    // slot's run.
+    QString dashCaption(int32_t slot) const;
 
     // Display slots and their rows.
     void setRunsDisplayed(const QString &text);

@@ -19,8 +19,6 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF; // 0x00BBGGRR
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr float kHubTwips = 10;
-// The smallest caption that reads on the screen, points.
-constexpr float kLeastCaptionPoints = 7;
 // The share of its room a dial's radius takes: a dial filling its room
 // would touch the window's edges and its neighbours, its rim cut off there.
 constexpr float kDialRoom = 0.95f;
@@ -69,7 +67,69 @@ void printCaptionAt(draw::DrawSurface &s, const QString &text, float x, float y)
     s.Print(text);
 }
 
+// Where a dial's caption goes in the font set on the surface: the name's
+// top 0.15 r below the centre, the legend's top 0.3 r below it or under the
+// name, whichever is lower.
+struct CaptionPlace {
+    float nameTop = 0, legendTop = 0, bottom = 0, width = 0;
+};
+
+CaptionPlace captionPlace(draw::DrawSurface &s, const QString &name, const QString &legend, float Y, float r)
+{
+    CaptionPlace c;
+    c.nameTop = Y + 0.15f * r;
+    c.legendTop = std::max(Y + 0.3f * r, c.nameTop + s.TextHeight(name));
+    c.bottom = c.legendTop + s.TextHeight(legend);
+    c.width = std::max(s.TextWidth(name), s.TextWidth(legend));
+    return c;
+}
+
+// The bottom of a caption's room: the inner edge of the dial's coloured
+// band.
+float captionRoomBottom(float Y, float r) { return Y + r - r / 12; }
+
+// Sets the caption's font size: the size asked for, or a smaller one at
+// which the caption stays within its room, so that it never reaches a
+// neighbouring dial or the picture's edge. False when no readable size is
+// small enough (a dial a few pixels across).
+bool fitCaption(draw::DrawSurface &s, const QString &name, const QString &legend, float Y, float r, float width,
+                float points)
+{
+    constexpr float kSmallestPoints = 1;
+    s.FontSize = points;
+    for (int i = 0; i < 40 && s.FontSize >= kSmallestPoints; ++i) {
+        const CaptionPlace c = captionPlace(s, name, legend, Y, r);
+        const float across = width / c.width, down = (captionRoomBottom(Y, r) - c.nameTop) / (c.bottom - c.nameTop);
+        if (c.width <= width && c.bottom <= captionRoomBottom(Y, r))
+            return true;
+        // Text measures about in proportion to its size; the pixel steps of
+        // a real font may need a step or two more.
+        s.FontSize = s.FontSize * std::clamp(std::min(across, down), 0.5f, 0.97f);
+    }
+    return false;
+}
+
 } // namespace
+
+QSizeF leastDashPicture(draw::DrawSurface &s)
+{
+    const QString fontName = s.FontName;
+    const float fontSize = s.FontSize;
+    const bool bold = s.FontBold;
+    s.FontName = QStringLiteral("Arial");
+    s.FontBold = true;
+    s.FontSize = kLeastCaptionPoints;
+    const float line = s.TextHeight(QStringLiteral("0"));
+    s.FontName = fontName;
+    s.FontSize = fontSize;
+    s.FontBold = bold;
+    // A small dial of radius r holds the two lines from 0.15 r below its
+    // centre down to its band at r - r / 12 (the legend's own rule, 0.3 r,
+    // asks less); its radius is 0.95 of a quarter of the height and of a
+    // tenth of the width.
+    const float r = 2 * line / (1 - 1.0f / 12 - 0.15f);
+    return {std::ceil(10 * r / kDialRoom), std::ceil(4 * r / kDialRoom)};
+}
 
 int32_t CalcTicks(float &Max, float &Min, float &Multiplier)
 {
@@ -145,6 +205,8 @@ void layOutDashDials(std::array<DialRecord, 4> &d, float W, float H)
     d[2].Radius = d[3].Radius = kDialRoom * std::min(H / 4, W / 10);
 }
 
+float dashCaptionWidth(size_t dial, float W) { return kDialRoom * (dial < 2 ? 2 * W / 5 : W / 5); }
+
 double dialDegrees(float value, float rangeMin, float rangeMax)
 {
     const double f = (double(value) - rangeMin) / (double(rangeMax) - rangeMin);
@@ -152,7 +214,7 @@ double dialDegrees(float value, float rangeMin, float rangeMax)
 }
 
 void DrawDial(draw::DrawSurface &s, float X, float Y, float Diameter, float RangeMin, float RangeMax,
-              const QString &Name, int32_t TickCount, float Multiplier)
+              const QString &Name, int32_t TickCount, float Multiplier, float CaptionWidth)
 {
     const float r = Diameter / 2;
     const float k = draw::dialFontScale(r);
@@ -192,26 +254,36 @@ void DrawDial(draw::DrawSurface &s, float X, float Y, float Diameter, float Rang
     s.Circle(X, Y, kHubTwips, draw::kWhite);
 
     // Each label as a number prints, a blank in place of the sign of one not
-    // negative, placed by the box of the bare number.
+    // negative, placed by the box of the bare number; on a dial too small
+    // for its labels (far below the window's least size) a label that would
+    // stick out of it is left out.
     for (double a : ticks) {
         const long value = draw::dialTickValue(RangeMin, RangeMax, a);
         const QString bare = QString::number(value);
+        const QString text = value < 0 ? bare : QLatin1Char(' ') + bare;
         float x = 0, y = 0;
         dialPoint(X, Y, r - 2 * b, a, x, y);
-        s.CurrentX = x - s.TextWidth(bare) / 2;
-        s.CurrentY = y - s.TextHeight(bare) / 2;
-        s.Print(value < 0 ? bare : QLatin1Char(' ') + bare);
+        const float left = x - s.TextWidth(bare) / 2, top = y - s.TextHeight(bare) / 2;
+        if (left < X - r || left + s.TextWidth(text) > X + r || top < Y - r || top + s.TextHeight(text) > Y + r)
+            continue;
+        s.CurrentX = left;
+        s.CurrentY = top;
+        s.Print(text);
     }
 
     // The caption: the channel's name and under it the legend, bold, never
     // so small that it cannot be read (a small dial's would be 4 points at
-    // the window's first size), each kept within the picture's width and the
-    // legend kept below the name.
+    // the window's first size) unless it would not fit its dial otherwise;
+    // each line kept within the picture's width and the legend below the
+    // name.
     s.FontBold = true;
-    s.FontSize = std::max(9.5f * k, kLeastCaptionPoints);
-    const float nameTop = Y + 0.15f * r;
-    printCaptionAt(s, draw::dialMultiplierText(Multiplier), X, std::max(Y + 0.3f * r, nameTop + s.TextHeight(Name)));
-    printCaptionAt(s, Name, X, nameTop);
+    const QString legend = draw::dialMultiplierText(Multiplier);
+    const float across = CaptionWidth > 0 ? CaptionWidth : Diameter;
+    if (fitCaption(s, Name, legend, Y, r, across, std::max(9.5f * k, kLeastCaptionPoints))) {
+        const CaptionPlace c = captionPlace(s, Name, legend, Y, r);
+        printCaptionAt(s, legend, X, c.legendTop);
+        printCaptionAt(s, Name, X, c.nameTop);
+    }
     s.FontBold = false;
 }
 
@@ -297,9 +369,14 @@ void VirtualDash::ReDrawDash()
         s.Cls();
         for (size_t i = 0; i < Dials.size(); ++i) {
             const DialRecord &d = Dials[i];
-            // A name that is no channel is channel 201's, "*No Data*".
-            const QString &name = m_ctx.vars.entry(m_ctx.vars.FindVar(dashVar(int(i)))).Name;
-            DrawDial(s, d.CentreX, d.CentreY, 2 * d.Radius, d.RangeMin, d.RangeMax, name, d.TickCount, d.Multiplier);
+            // A name that is no active channel is channel 201's, "*No Data*",
+            // the column the dial shows.
+            const QString text = dashVar(int(i));
+            const QString &name = m_ctx.vars.FindVarIndex(text) == m_ctx.vars.noDataColumn()
+                                      ? m_ctx.vars.entry(ch::NoData).Name
+                                      : m_ctx.vars.entry(m_ctx.vars.FindVar(text)).Name;
+            DrawDial(s, d.CentreX, d.CentreY, 2 * d.Radius, d.RangeMin, d.RangeMax, name, d.TickCount, d.Multiplier,
+                     dashCaptionWidth(i, s.ScaleWidth));
         }
     });
 }
@@ -331,6 +408,20 @@ bool VirtualDash::UpdateDash(int32_t &Row)
         m_view.setNeedlesOnly(false);
     });
     return true;
+}
+
+void VirtualDash::DataChanged()
+{
+    FindDialLimits();
+    ReDrawDash();
+    int32_t row = slotRow();
+    UpdateDash(row);
+}
+
+QString VirtualDash::caption() const
+{
+    const TrackMap *map = loadedTrackMap(m_ctx.windows);
+    return map ? map->dashCaption(SlotIndex) : QString();
 }
 
 void VirtualDash::Form_Load()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -53,6 +54,14 @@ struct ColumnRange {
 };
 ColumnRange finiteRange(const float *column, int32_t first, int32_t last);
 
+// The smallest caption (a dial's name and legend) that reads on the
+// screen, points.
+constexpr float kLeastCaptionPoints = 7;
+// The least picture, twips, in which the four dials show whole and apart
+// with captions of kLeastCaptionPoints: two such lines fit inside a small
+// dial's face. Measured in the surface's font.
+QSizeF leastDashPicture(draw::DrawSurface &s);
+
 // The dials in a picture W x H twips: the two large ones side by side in the
 // left four fifths, the two small ones stacked in the right fifth, each with
 // a little room left round it.
@@ -61,10 +70,17 @@ void layOutDashDials(std::array<DialRecord, 4> &dials, float width, float height
 // The angle of a scaled value on a dial, degrees.
 double dialDegrees(float value, float rangeMin, float rangeMax);
 
+// The width a dial's caption may take, centred on the dial: most of the
+// room the layout gives the dial across (a wide picture leaves the small
+// dials room on either side), so that it never reaches a neighbour's.
+float dashCaptionWidth(size_t dial, float width);
+
 // One face: black disc, red and green zones at the rim, white ticks and
-// labels, the hub, the multiplier legend and the channel's name.
+// labels, the hub, the multiplier legend and the channel's name. The
+// caption (name and legend) stays within CaptionWidth across (the diameter
+// when 0) and above the zones at the bottom.
 void DrawDial(draw::DrawSurface &s, float X, float Y, float Diameter, float RangeMin, float RangeMax,
-              const QString &Name, int32_t TickCount, float Multiplier);
+              const QString &Name, int32_t TickCount, float Multiplier, float CaptionWidth = 0);
 // One needle with the exclusive-or pen, 0.85 of the radius long, and its
 // hub; none on a dial without a range or for a value that is not finite.
 void UpDateDial(draw::DrawSurface &s, float X, float Y, float Diameter, float RangeMin, float RangeMax,
@@ -110,6 +126,13 @@ public:
     void ReDrawDash();
     // Each dial's column and scale from its channel's values in every row.
     void FindDialLimits();
+    // After the data changed (channels switched on or off move the columns,
+    // runs come and go): each dial's channel found again by its name, the
+    // faces drawn again and the needles set at the slot's row.
+    void DataChanged();
+    // "Virtual Dashboard: " and the name of the slot's run; empty without a
+    // track map.
+    QString caption() const;
 
     void Form_Load();
     void Form_Paint();

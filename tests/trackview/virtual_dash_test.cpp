@@ -4,6 +4,7 @@
 #include "support/TestApplication.h"
 #include "trackview/VirtualDash.h"
 
+#include <QRectF>
 #include <cmath>
 #include <limits>
 
@@ -172,15 +173,15 @@ TEST_F(VirtualDashTest, FindsEachDialsScaleFromEveryLoadedRow)
     EXPECT_EQ(d[3].Column, ctx().vars.noDataColumn());
     EXPECT_EQ(d[3].RangeMax, 12) << "the shared column holds zeros";
 
-    // The inactive channel keeps its own name on its dial; an empty list
-    // text gives "*No Data*".
+    // The inactive channel's dial says "*No Data*", the column it shows, as
+    // the dial of an empty list text does.
     map->options.DashVar[2].setOnly(QString());
     w.dash.ReDrawDash();
     QStringList printed;
     for (const DrawOp &op : s.of(DrawOp::Kind::Print))
         printed << op.text;
-    EXPECT_TRUE(printed.contains(name(ch::DistanceMiles)));
-    EXPECT_TRUE(printed.contains(QStringLiteral("*No Data*")));
+    EXPECT_FALSE(printed.contains(name(ch::DistanceMiles)));
+    EXPECT_EQ(printed.count(QStringLiteral("*No Data*")), 2);
 
     ClearCurrentRun(ctx(), true);
     w.dash.FindDialLimits();
@@ -235,45 +236,87 @@ TEST_F(VirtualDashTest, DrawsTheFacesInThePicture)
     EXPECT_EQ(second.back(), "-16");
 }
 
-// In the window's first picture, and tall and narrow as Window > Tile
-// Vertical leaves it, or wide, every dial lies inside the picture clear of
-// its edges and of the other dials, and every caption (a channel's name and
-// the legend under it) is at least 7 points and lies within the picture.
+// The rectangle a dial's drawing covers: its face and everything printed
+// on it, text measured in the font it was printed in.
+static QRectF coveredBy(const draw::RecordingSurface &s)
+{
+    QRectF covered;
+    draw::RecordingSurface measure;
+    for (const DrawOp &op : s.ops) {
+        QRectF r;
+        if (op.kind == DrawOp::Kind::Circle)
+            r = QRectF(op.x1 - op.x2, op.y1 - op.x2, 2 * op.x2, 2 * op.x2);
+        else if (op.kind == DrawOp::Kind::Line)
+            r = QRectF(QPointF(op.x1, op.y1), QPointF(op.x2, op.y2)).normalized();
+        else if (op.kind == DrawOp::Kind::Print) {
+            measure.FontSize = op.fontSize;
+            measure.FontBold = op.fontBold;
+            r = QRectF(op.x1, op.y1, measure.TextWidth(op.text), measure.TextHeight(op.text));
+        } else
+            continue;
+        covered = covered.isNull() ? r : covered.united(r);
+    }
+    return covered;
+}
+
+// In the window's first picture, the least one, tall and narrow as Window >
+// Tile Vertical leaves it, wide and low as Window > Tile Horizontal leaves
+// it among six windows, and smaller still: each dial's drawing (face,
+// ticks, labels, name and legend) lies inside the picture and clear of the
+// other dials'. From the least picture up a caption is at least 7 points
+// unless it fills the width of the dial's room; below, it shrinks with the
+// dial.
 TEST_F(VirtualDashTest, EveryDialAndCaptionFitsThePicture)
 {
-    chooseDials({name(ch::SpeedKph), name(ch::AccelLat), name(ch::AccelLong), name(ch::AccelLat)});
+    chooseDials({name(ch::SpeedKph), name(ch::AccelLat), name(ch::AccelLong), name(ch::Time)});
+    draw::RecordingSurface measure;
+    const QSizeF least = leastDashPicture(measure);
+    EXPECT_NEAR(least.width(), 4614, 1) << "7 points of 168 twips a line";
+    EXPECT_NEAR(least.height(), 1846, 1);
+    EXPECT_EQ(measure.FontSize, draw::RecordingSurface().FontSize) << "the surface's font left alone";
     const struct {
         const char *what;
         float width, height;
-    } sizes[] = {{"first size", 6880, 2640}, {"tiled tall", 5000, 9000}, {"wide", 12000, 3000}};
+        bool legible;
+    } sizes[] = {{"first size", 6880, 2640, true},
+                 {"least", float(least.width()), float(least.height()), true},
+                 {"tiled tall", 5000, 9000, true},
+                 {"wide", 12000, 3000, true},
+                 {"tiled horizontally among six", 23800, 1950, true},
+                 {"lower than the least", 23800, 1200, false},
+                 {"a few pixels", 300, 120, false}};
     for (const auto &size : sizes) {
         SCOPED_TRACE(size.what);
         draw::RecordingSurface s(size.width, size.height);
         DashWindow w(ctx(), s);
         w.dash.ReDrawDash();
-        const auto &d = w.dash.Dials;
-        for (const DialRecord &dial : d) {
-            EXPECT_GT(dial.CentreX - dial.Radius, 0);
-            EXPECT_LT(dial.CentreX + dial.Radius, size.width);
-            EXPECT_GT(dial.CentreY - dial.Radius, 0);
-            EXPECT_LT(dial.CentreY + dial.Radius, size.height);
+        const QRectF picture(0, 0, size.width, size.height);
+        std::array<QRectF, 4> covered;
+        for (size_t i = 0; i < 4; ++i) {
+            const DialRecord &d = w.dash.Dials[i];
+            draw::RecordingSurface one(size.width, size.height);
+            DrawDial(one, d.CentreX, d.CentreY, 2 * d.Radius, d.RangeMin, d.RangeMax, map->options.DashVar[i].text(),
+                     d.TickCount, d.Multiplier, dashCaptionWidth(i, size.width));
+            covered[i] = coveredBy(one);
+            EXPECT_TRUE(picture.contains(covered[i])) << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(covered[i].intersects(covered[j])) << i << " and " << j;
+            // The name, printed last, and the legend share a size.
+            const std::vector<DrawOp> prints = one.of(DrawOp::Kind::Print);
+            ASSERT_FALSE(prints.empty());
+            const DrawOp &name = prints.back();
+            if (size.legible) {
+                measure.FontSize = name.fontSize;
+                measure.FontBold = true;
+                const float room = dashCaptionWidth(i, size.width);
+                EXPECT_TRUE(name.fontSize >= 7.0f || measure.TextWidth(name.text) > 0.95f * room)
+                    << name.text.toStdString() << " " << name.fontSize;
+            }
         }
-        EXPECT_LT(d[0].CentreX + d[0].Radius, d[1].CentreX - d[1].Radius);
-        EXPECT_LT(d[2].CentreY + d[2].Radius, d[3].CentreY - d[3].Radius);
-
         int captions = 0;
-        for (const DrawOp &op : s.of(DrawOp::Kind::Print)) {
-            if (!op.fontBold)
-                continue;
-            ++captions;
-            draw::RecordingSurface measure;
-            measure.FontSize = op.fontSize;
-            measure.FontBold = true;
-            EXPECT_GE(op.fontSize, 7.0f) << op.text.toStdString();
-            EXPECT_GE(op.x1, 0) << op.text.toStdString();
-            EXPECT_LE(op.x1 + measure.TextWidth(op.text), size.width) << op.text.toStdString();
-        }
-        EXPECT_EQ(captions, 8) << "a name and a legend a dial";
+        for (const DrawOp &op : s.of(DrawOp::Kind::Print))
+            captions += op.fontBold ? 1 : 0;
+        EXPECT_EQ(captions, size.width > 1000 ? 8 : 0) << "a name and a legend a dial, none on a dot";
     }
 }
 

@@ -2,13 +2,17 @@
 #include "common/MathRoutines.h"
 #include "common/drawing/ui/PictureBox.h"
 #include "core/ConfigFiles.h"
+#include "core/Refresh.h"
 #include "core/RunStore.h"
+#include "core/SelectVariables.h"
 #include "core/SlotColours.h"
 #include "core/ui/ScreenTwips.h"
 #include "core/ui/frmMain.h"
 #include "graphs/ui/GraphWindows.h"
 #include "graphs/ui/frmGraphXY.h"
+#include "processing/ProcessDriver.h"
 #include "runfiles/AnalysisFile.h"
+#include "runfiles/LoadDataOps.h"
 #include "support/TestApplication.h"
 #include "track/ui/ChildPlacement.h"
 #include "trackview/ui/TrackMapWindows.h"
@@ -384,4 +388,181 @@ TEST_F(CursorWindowsTest, ANewDashboardOpensInsideTheMainWindow)
     EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     EXPECT_NEAR(pixelsToTwipsX(dash, frame.width()), 7000, 20);
     shoot(main.get(), "dashboard_inside");
+}
+
+namespace {
+
+// The TK40 example run loaded and processed as File > Load Run Data does it,
+// with the graphs and the track map in the main window.
+class DashboardWindowsTest : public CursorWindowsTest {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        AppContext &c = ctx();
+        SetAvailableVars(c);
+        installRunFileHooks(c);
+        installProcessingHooks(c);
+        installGraphWindows(c, parts);
+        installTrackMapWindow(c, parts);
+        ClearCurrentRun(c, true);
+        t.prompts().defaultAnswer = Answer::Yes;
+        LoadDataFromFile(c, QStringLiteral(VELMORA_EXAMPLES "/tk40_seed1.run"));
+        ASSERT_EQ(c.store.NumRuns, 1) << t.prompts().texts().join('\n').toStdString();
+        ASSERT_TRUE(c.vars.active(ch::SpeedKph));
+        startMain();
+        main->resize(1200, 700);
+        QApplication::processEvents();
+    }
+    frmTrackMap *trackMap() { return dynamic_cast<frmTrackMap *>(ctx().windows.loaded("frmTrackMap")); }
+    // The track map's Options, a dial's channel chosen, back to the map.
+    void chooseDial(size_t dial, int channel)
+    {
+        frmTrackMap *map = trackMap();
+        map->TrackTab->setCurrentIndex(trackview::TabOptions);
+        choose(map->DashVar[dial], ctx().vars.entry(channel).Name);
+        map->TrackTab->setCurrentIndex(trackview::TabMap);
+        QApplication::processEvents();
+    }
+    // The track map with the four dials chosen and the dashboard shown.
+    frmVirtualDash *showDashboard(const std::array<int, 4> &channels)
+    {
+        main->click("mnuTrackMap");
+        frmTrackMap *map = trackMap();
+        if (!map)
+            return nullptr;
+        for (size_t i = 0; i < 4; ++i)
+            chooseDial(i, channels[i]);
+        map->ShowDash->click();
+        QApplication::processEvents();
+        return dynamic_cast<frmVirtualDash *>(ctx().windows.DashWindows[0].Form);
+    }
+    // Data > Select Variables with the channel switched on or off, OK, and
+    // the runs reprocessed.
+    void switchChannel(int channel, bool on)
+    {
+        SelectVariablesModel select;
+        select.fill(ctx());
+        bool found = false;
+        for (SelectVariablesModel::Entry &e : select.entries)
+            if (e.name == ctx().vars.entry(channel).Name) {
+                e.selected = on;
+                found = true;
+            }
+        ASSERT_TRUE(found) << ctx().vars.entry(channel).Name.toStdString();
+        t.prompts().defaultAnswer = Answer::Ok;
+        ASSERT_TRUE(select.Okay_Click(ctx()));
+        QApplication::processEvents();
+        ASSERT_EQ(ctx().vars.active(channel), on);
+    }
+    // The slot played to a time: its row goes to the dashboard.
+    void jumpTo(const QString &seconds)
+    {
+        frmTrackMap *map = trackMap();
+        map->SlotRows[0].JumpToTime->setText(seconds);
+        emit map->SlotRows[0].JumpToTime->textEdited(seconds);
+        map->SlotRows[0].JumpButton->click();
+        QApplication::processEvents();
+    }
+};
+
+// The dashboard's picture is at least its least size and its dials lie
+// inside it, apart.
+void expectWholeAndApart(frmVirtualDash *dash)
+{
+    EXPECT_GE(dash->width(), dash->minimumSizeHint().width());
+    EXPECT_GE(dash->height(), dash->minimumSizeHint().height());
+    draw::DrawSurface &s = dash->Picture->surface();
+    const QSizeF least = trackview::leastDashPicture(s);
+    EXPECT_GE(s.ScaleWidth, least.width());
+    EXPECT_GE(s.ScaleHeight, least.height());
+    const QRectF picture(0, 0, s.ScaleWidth, s.ScaleHeight);
+    std::array<QRectF, 4> dials;
+    for (size_t i = 0; i < 4; ++i) {
+        const trackview::DialRecord &d = dash->dash().Dials[i];
+        dials[i] = QRectF(d.CentreX - d.Radius, d.CentreY - d.Radius, 2 * d.Radius, 2 * d.Radius);
+        EXPECT_TRUE(picture.contains(dials[i])) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(dials[i].intersects(dials[j])) << i << " and " << j;
+    }
+}
+
+} // namespace
+
+// Window > Cascade and Window > Tile Horizontal with the dashboard among six
+// windows: the dashboard keeps its least size (Cascade gives it the size it
+// opened with), its dials whole and apart.
+TEST_F(DashboardWindowsTest, CascadeAndTileKeepTheDashboardsLeastSize)
+{
+    frmVirtualDash *dash = showDashboard({ch::SpeedKph, ch::Time, ch::AccelLong, ch::AccelLat});
+    ASSERT_NE(dash, nullptr);
+    const QSize first = dash->size();
+    for (int k = 0; k < 3; ++k)
+        main->click("mnuGraphXYplot");
+    main->click("mnuShowMiniMap");
+    QApplication::processEvents();
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 6);
+
+    main->click("mnuWindowCascade");
+    QApplication::processEvents();
+    shoot(main.get(), "dashboard_cascade");
+    expectWholeAndApart(dash);
+    EXPECT_EQ(dash->size(), first) << "the size it opened with";
+
+    main->click("mnuWindowTileHorizontal");
+    QApplication::processEvents();
+    shoot(main.get(), "dashboard_tiled");
+    EXPECT_LT(main->mdiArea()->viewport()->height() / 6, dash->minimumSizeHint().height())
+        << "a sixth of the area is less than the dashboard's least height";
+    expectWholeAndApart(dash);
+
+    main->click("mnuWindowTileVertical");
+    QApplication::processEvents();
+    expectWholeAndApart(dash);
+}
+
+// A channel above the dial's channel switched on and off again, each time
+// with the runs reprocessed (the channels' columns move): the dial still
+// shows its channel at the slot's row. A channel switched off leaves its
+// dial on "*No Data*"; switched on again, the dial shows it again. The
+// caption follows the run's name.
+TEST_F(DashboardWindowsTest, DialsFollowTheirChannelsThroughAReprocess)
+{
+    frmVirtualDash *dash = showDashboard({ch::SpeedKph, ch::Time, ch::AccelLong, ch::AccelLat});
+    ASSERT_NE(dash, nullptr);
+    const int above = ch::EngineSpeed;
+    ASSERT_TRUE(ctx().vars.entry(above).Available);
+    const trackview::DialRecord &dial = dash->dash().Dials[0];
+    const auto expectDialShowsSpeed = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const int32_t row = dash->dash().LastRow;
+        EXPECT_EQ(row, trackMap()->trackMap().slotDataRow(0));
+        EXPECT_EQ(dial.Column, ctx().vars.column(ch::SpeedKph));
+        const float kph = ctx().store.RunData.at(row, ctx().vars.column(ch::SpeedKph));
+        EXPECT_GT(kph, 20) << "the car is moving";
+        EXPECT_FLOAT_EQ(dial.NeedleValue, kph * dial.Multiplier);
+    };
+    jumpTo("9.9");
+    expectDialShowsSpeed("before");
+
+    const bool wasOn = ctx().vars.active(above);
+    for (bool on : {!wasOn, wasOn}) {
+        switchChannel(above, on);
+        jumpTo(on ? "30" : "45");
+        expectDialShowsSpeed(on ? "on" : "off");
+    }
+
+    // A dial whose channel is switched off shows the no-data column.
+    switchChannel(above, true);
+    chooseDial(1, above);
+    const trackview::DialRecord &engine = dash->dash().Dials[1];
+    EXPECT_EQ(engine.Column, ctx().vars.column(above));
+    switchChannel(above, false);
+    EXPECT_EQ(engine.Column, ctx().vars.noDataColumn());
+    EXPECT_EQ(engine.NeedleValue, 0);
+    expectDialShowsSpeed("its neighbour's channel off");
+
+    ctx().store.run(1).Name = QStringLiteral("Renamed run");
+    CheckInternalDataStillValid(ctx());
+    EXPECT_EQ(dash->windowTitle().toStdString(), "Virtual Dashboard: Renamed run");
 }

@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <cmath>
 
 frmVirtualDash::frmVirtualDash(AppContext &ctx, QWidget *parent)
     : QWidget(parent), m_ctx(ctx), m_dash(ctx, *this)
@@ -62,6 +63,16 @@ void frmVirtualDash::closeEvent(QCloseEvent *event)
 
 void frmVirtualDash::closeWindow() { chartui::closeChild(this); }
 
+void frmVirtualDash::refresh()
+{
+    if (m_unloaded)
+        return;
+    const QString caption = m_dash.caption();
+    if (!caption.isEmpty())
+        setDashCaption(caption);
+    m_dash.DataChanged();
+}
+
 void frmVirtualDash::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -70,12 +81,28 @@ void frmVirtualDash::showEvent(QShowEvent *event)
         QWidget *frame = trackui::frameOf(this);
         if (!m_outerSize.isEmpty())
             frame->resize(m_outerSize);
+        if (frame != this) {
+            m_chrome = (frame->size() - size()).expandedTo(QSize(0, 0));
+            frame->setMinimumSize(minimumSizeHint() + m_chrome);
+        }
         // Wholly in sight, its small dials at the right included.
         moveIntoArea(frame);
         trackui::useToolWindowFrame(this);
     }
     if (!isMinimized())
         m_dash.Form_Paint();
+}
+
+QSize frmVirtualDash::sizeHint() const
+{
+    return (m_outerSize - m_chrome).expandedTo(minimumSizeHint());
+}
+
+QSize frmVirtualDash::minimumSizeHint() const
+{
+    const QSizeF least = trackview::leastDashPicture(Picture->surface());
+    return {static_cast<int>(std::ceil(kv::twipsToPixels(least.width(), logicalDpiX()))),
+            static_cast<int>(std::ceil(kv::twipsToPixels(least.height(), logicalDpiY())))};
 }
 
 // ---------------------------------------------------------------------------

@@ -27,7 +27,9 @@ public:
     PictureBox *Picture = nullptr;
     uint32_t backColour() const;
 
-    // ManagedWindow
+    // ManagedWindow: after the data changed, the dials found again by
+    // their channels' names and the caption by the slot's run.
+    void refresh() override;
     void closeWindow() override;
     std::any viewState() const override;
     void applyViewState(const std::any &state) override;
@@ -45,6 +47,13 @@ public:
     void setNeedlesOnly(bool on) override;
     void setOuterSize(float width, float height) override;
 
+    // The picture at the window's first size, which Window > Cascade gives
+    // it, and the least one, at which its dials show whole and apart; the
+    // frame in the main window's area never gets smaller than that, tiled
+    // or dragged.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -57,6 +66,7 @@ private:
     AppContext &m_ctx;
     trackview::VirtualDash m_dash;
     QSize m_outerSize;      // the frame's size asked for at the load, pixels
+    QSize m_chrome;         // the frame's title bar and borders, pixels
     bool m_sized = false;   // the frame has taken it
     bool m_unloaded = false;
 };
