@@ -1,3 +1,4 @@
+#include "../graphs/UserGraphBytes.h"
 #include "GraphWindowsFixture.h"
 #include "core/ui/ScreenTwips.h"
 #include "core/ui/frmMain.h"
@@ -9,6 +10,7 @@
 #include "runfiles/ViewBlocks.h"
 #include "support/ModalDialogs.h"
 #include "support/TestApplication.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -204,6 +210,43 @@ TEST_F(UserGraphWindows, RemoveDialogRowsAndCancel)
     EXPECT_EQ(file(), three.left(203 * 128) + three.mid(2 * 203 * 128));
     EXPECT_EQ(graphItem(2)->text(), "Gears");
     EXPECT_EQ(graphItem(3), nullptr);
+}
+
+// A file of thousands of graphs (hand-edited or damaged) would make the
+// dialog far taller than the screen: it stays within the screen's free area
+// with Cancel in it, and the list scrolls to the last row, whose Delete
+// button is clear of the scroll bar and removes that graph.
+TEST_F(UserGraphWindows, ManyGraphsScrollWithinTheScreen)
+{
+    setFile(ugbytes::smallGraphs(5000));
+    bool checked = false;
+    whenModalShows([&checked](QWidget *dialog) {
+        // A failed check closes the dialog all the same.
+        const auto close = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                dialog->close();
+        });
+        auto *d = qobject_cast<frmDeleteUserGraph *>(dialog);
+        ASSERT_TRUE(d);
+        ASSERT_EQ(d->rows(), 5000);
+        const QRect free = d->screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(d->frameGeometry()));
+        const auto inDialog = [d](const QWidget *w) { return QRect(w->mapTo(d, QPoint(0, 0)), w->size()); };
+        EXPECT_TRUE(d->rect().contains(inDialog(d->CancelBtn)));
+
+        ASSERT_TRUE(d->RowList);
+        QScrollBar *bar = d->RowList->verticalScrollBar();
+        EXPECT_TRUE(bar->isVisible());
+        bar->setValue(bar->maximum());
+        QPushButton *last = d->DeleteUserGraphBtn[5000];
+        const QRect shown = QRect(d->RowList->viewport()->mapTo(d, QPoint(0, 0)), d->RowList->viewport()->size());
+        EXPECT_TRUE(shown.contains(inDialog(last)));
+        checked = true;
+        UserInput().click(last);
+    });
+    main->click("mnuRemoveUserGraph");
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(file() == ugbytes::smallGraphs(4999)) << "G5000 alone removed";
 }
 
 TEST_F(UserGraphWindows, NothingStoredGivesTheNoticeAndNoDialog)

@@ -1,11 +1,17 @@
 #include "graphs/ui/frmDeleteUserGraph.h"
 
 #include "core/AppContext.h"
+#include "core/ui/RestoredPlace.h"
 #include "core/ui/ScreenTwips.h"
 #include "core/ui/frmMain.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 using graphs::DeleteUserGraphLayout;
 
@@ -28,15 +34,24 @@ frmDeleteUserGraph::frmDeleteUserGraph(AppContext &ctx, QWidget *owner) : QDialo
     f.setPointSize(8);
     setFont(f);
 
+    // The rows lie on a page of their full height, from the top of the
+    // dialog to Cancel; the list shows as much of it as the dialog's height
+    // leaves room for.
+    RowList = new QScrollArea(this);
+    RowList->setObjectName(QStringLiteral("RowList"));
+    RowList->setFrameShape(QFrame::NoFrame);
+    RowList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+
     // The templates (element 0) are never shown.
-    auto *label = new QLabel(QStringLiteral("Label1"), this);
+    auto *label = new QLabel(QStringLiteral("Label1"), page);
     label->setObjectName(QStringLiteral("UserGraphNameLbl"));
     label->setProperty("Index", 0);
     label->setTextFormat(Qt::PlainText);
     place(label, L::kLabelLeft, 240, L::kLabelWidth, L::kLabelHeight);
     label->hide();
     UserGraphNameLbl.push_back(label);
-    auto *button = new QPushButton(QStringLiteral("Delete"), this);
+    auto *button = new QPushButton(QStringLiteral("Delete"), page);
     button->setObjectName(QStringLiteral("DeleteUserGraphBtn"));
     button->setProperty("Index", 0);
     place(button, L::kButtonLeft, 120, L::kButtonWidth, L::kButtonHeight);
@@ -51,13 +66,13 @@ frmDeleteUserGraph::frmDeleteUserGraph(AppContext &ctx, QWidget *owner) : QDialo
     m_listed = m_model.Form_Load();
     const QStringList &names = m_model.names();
     for (int n = 1; n <= names.size(); ++n) {
-        auto *l = new QLabel(names[n - 1], this);
+        auto *l = new QLabel(names[n - 1], page);
         l->setObjectName(label->objectName());
         l->setProperty("Index", n);
         l->setTextFormat(Qt::PlainText);
         place(l, L::kLabelLeft, L::labelTop(n), L::kLabelWidth, L::kLabelHeight);
         UserGraphNameLbl.push_back(l);
-        auto *b = new QPushButton(button->text(), this);
+        auto *b = new QPushButton(button->text(), page);
         b->setObjectName(button->objectName());
         b->setProperty("Index", n);
         place(b, L::kButtonLeft, L::buttonTop(n), L::kButtonWidth, L::kButtonHeight);
@@ -65,6 +80,8 @@ frmDeleteUserGraph::frmDeleteUserGraph(AppContext &ctx, QWidget *owner) : QDialo
         DeleteUserGraphBtn.push_back(b);
     }
     const int rows = static_cast<int>(names.size());
+    page->setFixedSize(twipsToPixelsX(this, L::kClientWidth), twipsToPixelsY(this, L::cancelTop(rows)));
+    RowList->setWidget(page);
     place(CancelBtn, L::kCancelLeft, L::cancelTop(rows), L::kCancelWidth, L::kCancelHeight);
     setOuterHeight();
     m_ctx.windows.registerWindow(objectName(), this);
@@ -80,16 +97,40 @@ void frmDeleteUserGraph::place(QWidget *w, int left, int top, int width, int hei
 
 void frmDeleteUserGraph::setOuterHeight()
 {
-    const int frame = frameGeometry().height() - geometry().height();
-    const int outer = twipsToPixelsY(this, DeleteUserGraphLayout::outerHeight(rows()));
-    const int client = outer - (frame > 0 ? frame : twipsToPixelsY(this, kFrameAllowance));
-    setFixedSize(twipsToPixelsX(this, DeleteUserGraphLayout::kClientWidth), client);
+    using L = DeleteUserGraphLayout;
+    const int frameHeight = frameGeometry().height() - geometry().height();
+    const int frame = frameHeight > 0 ? frameHeight : twipsToPixelsY(this, kFrameAllowance);
+    const int width = twipsToPixelsX(this, L::kClientWidth);
+    const int outer = twipsToPixelsY(this, L::outerHeight(rows()));
+    // Many rows (a file from elsewhere may list thousands) would make the
+    // dialog taller than the screen, its buttons out of reach: it is cut to
+    // the screen's free area, the list giving up the height cut off (but
+    // still showing a row).
+    const int cut = outer - restoredPlace(this, TwipsRect{}, QSize(width, outer)).height();
+    const int page = RowList->widget()->height();
+    const int shown = std::max(page - cut, std::min(page, twipsToPixelsY(this, 480)));
+    const int scrollBar = shown < page ? RowList->verticalScrollBar()->sizeHint().width() : 0;
+    RowList->setVerticalScrollBarPolicy(shown < page ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    RowList->setGeometry(0, 0, width + scrollBar, shown);
+    CancelBtn->move(CancelBtn->x(), shown);
+    setFixedSize(width + scrollBar, outer - frame - (page - shown));
 }
 
 void frmDeleteUserGraph::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     setOuterHeight();
+    // It was placed before its frame was known; as tall as the screen's free
+    // area, it can then reach past an edge of it.
+    if (const QScreen *screen = this->screen()) {
+        const QRect free = screen->availableGeometry();
+        const QRect outer = frameGeometry();
+        const auto within = [](int at, int low, int high) { return std::clamp(at, low, std::max(low, high)); };
+        const QPoint inside(within(outer.left(), free.left(), free.right() + 1 - outer.width()),
+                            within(outer.top(), free.top(), free.bottom() + 1 - outer.height()));
+        if (inside != outer.topLeft())
+            move(inside);
+    }
 }
 
 int frmDeleteUserGraph::exec()
