@@ -7,6 +7,7 @@
 #include "runfiles/AnalysisWindows.h"
 #include "runfiles/ViewBlocks.h"
 #include "support/TestApplication.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -107,6 +109,38 @@ TEST_F(GraphWindowTest, AUserSetsASeriesUpAndSeesItPlotted)
         for (int x = image.width() / 4; x < image.width() * 9 / 10; ++x)
             black += image.pixel(x, y) == 0xFF000000;
     EXPECT_GT(black, 200);
+}
+
+// A Y channel picked from the open list with the mouse turns its series on,
+// and the very next click on a check box acts: on the picked row's box it
+// turns the series off again, on another row's box it turns that one on.
+TEST_F(GraphWindowTest, EveryClickOnAYAxisBoxActsAfterAPick)
+{
+    main->click("mnuGraphXYplot");
+    frmGraphXY *g = graphs().at(0);
+    g->GraphTab->setCurrentIndex(graphs::TabSetup);
+    QApplication::processEvents();
+    UserInput user;
+    user.click(g->SelYAxis[1]);
+    QAbstractItemView *list = g->SelYAxis[1]->view();
+    ASSERT_TRUE(list->isVisible());
+    const int speed = g->SelYAxis[1]->findText("Speed [kph]");
+    ASSERT_GE(speed, 0);
+    const QModelIndex entry = list->model()->index(speed, 0);
+    user.click(list->viewport(), QRectF(list->visualRect(entry)).center());
+    QApplication::processEvents();
+    ASSERT_FALSE(list->isVisible());
+    EXPECT_EQ(g->SelYAxis[1]->currentText(), "Speed [kph]");
+    EXPECT_TRUE(g->ActivateYAxis[1]->isChecked());
+
+    user.click(g->ActivateYAxis[2]);
+    EXPECT_TRUE(g->ActivateYAxis[2]->isChecked());
+    user.click(g->ActivateYAxis[1]);
+    EXPECT_FALSE(g->ActivateYAxis[1]->isChecked());
+    user.click(g->ActivateYAxis[1]);
+    EXPECT_TRUE(g->ActivateYAxis[1]->isChecked());
+    EXPECT_TRUE(g->graph().settings.Series[1].ActivateYAxis);
+    EXPECT_TRUE(g->graph().settings.Series[2].ActivateYAxis);
 }
 
 // Ctrl+C on the plot puts the graph's points on the clipboard, the header

@@ -15,14 +15,15 @@
 // the tests keep until the process exits, too late to take them down.
 class UserInput {
 public:
-    void click(QWidget *w)
+    void click(QWidget *w) { pressAndRelease(w, QRectF(w->rect()).center()); }
+    // A click at a point of the widget, the pointer moved there first as a
+    // hand on the mouse moves it (a drop-down's open list takes the entry
+    // under the pointer from the move).
+    void click(QWidget *w, QPointF at)
     {
-        const QPointF at = QRectF(w->rect()).center();
-        const QPointF global = w->mapToGlobal(at);
-        send(w, QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+        send(w, QMouseEvent(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier,
                             &m_mouse));
-        send(w, QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
-                            &m_mouse));
+        pressAndRelease(w, at);
     }
     void key(QWidget *w, int key, const QString &text = {})
     {
@@ -38,6 +39,14 @@ public:
     }
 
 private:
+    void pressAndRelease(QWidget *w, QPointF at)
+    {
+        const QPointF global = w->mapToGlobal(at);
+        send(w, QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+                            &m_mouse));
+        send(w, QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
+                            &m_mouse));
+    }
     static void send(QWidget *w, QEvent &&e) { send(w, e); }
     static void send(QWidget *w, QEvent &e)
     {
