@@ -509,16 +509,31 @@ TEST_F(DashboardWindowsTest, CascadeAndTileKeepTheDashboardsLeastSize)
     expectWholeAndApart(dash);
     EXPECT_EQ(dash->size(), first) << "the size it opened with";
 
+    // The tiles lie side by side, none over another, and together fill the area.
+    const auto expectTiled = [&](bool bands) {
+        const QList<QMdiSubWindow *> tiles = main->mdiArea()->subWindowList();
+        int total = 0;
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            total += bands ? tiles[i]->height() : tiles[i]->width();
+            for (qsizetype j = 0; j < i; ++j)
+                EXPECT_FALSE(tiles[i]->geometry().intersects(tiles[j]->geometry()))
+                    << tiles[i]->windowTitle().toStdString() << " covers " << tiles[j]->windowTitle().toStdString();
+        }
+        const QSize area = main->mdiArea()->viewport()->size();
+        EXPECT_EQ(total, bands ? area.height() : area.width());
+    };
     main->click("mnuWindowTileHorizontal");
     QApplication::processEvents();
     shoot(main.get(), "dashboard_tiled");
     EXPECT_LT(main->mdiArea()->viewport()->height() / 6, dash->minimumSizeHint().height())
         << "a sixth of the area is less than the dashboard's least height";
     expectWholeAndApart(dash);
+    expectTiled(true);
 
     main->click("mnuWindowTileVertical");
     QApplication::processEvents();
     expectWholeAndApart(dash);
+    expectTiled(false);
 }
 
 // A channel above the dial's channel switched on and off again, each time

@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 enum class Opening { Modal, ModalThenRefresh, Single, Graph, BarChart };
@@ -54,6 +57,40 @@ const ItemWindow kItemWindows[] = {
 };
 
 QByteArray handlerName(const QString &item) { return (item + QStringLiteral("_Click")).toLatin1(); }
+
+// The lengths of the tiles that share a length, in order: equal shares, but
+// a window whose least length is more than its share takes that (while any
+// does, the others share what it leaves).
+std::vector<int> tileExtents(const std::vector<int> &least, int length)
+{
+    const size_t n = least.size();
+    std::vector<bool> held(n, false);
+    int left = length;
+    int sharing = static_cast<int>(n);
+    for (bool again = true; again && sharing > 0;) {
+        again = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (!held[i] && least[i] > std::max(left, 0) / sharing) {
+                held[i] = true;
+                left -= least[i];
+                --sharing;
+                again = true;
+            }
+        }
+    }
+    const int rest = std::max(left, 0);
+    std::vector<int> extents(n);
+    int k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (held[i]) {
+            extents[i] = least[i];
+        } else {
+            extents[i] = rest * (k + 1) / sharing - rest * k / sharing;
+            ++k;
+        }
+    }
+    return extents;
+}
 
 } // namespace
 
@@ -255,18 +292,27 @@ void frmMain::arrange(int how)
     }
     if (open.isEmpty())
         return;
-    // Horizontal: one band per window from top to bottom; vertical: side by side.
-    const int n = static_cast<int>(open.size());
-    for (int i = 0; i < n; ++i) {
+    // Horizontal: one band per window from top to bottom; vertical: side by
+    // side. A window that cannot be made smaller than its band (a dashboard
+    // keeps its dials whole) takes its least size and the others share what
+    // is left, so no window covers another; when the least sizes alone fill
+    // more than the area, it scrolls.
+    const bool bands = how == 1;
+    const int length = bands ? area.height() : area.width();
+    std::vector<int> least;
+    for (QMdiSubWindow *sub : open)
+        least.push_back(bands ? sub->minimumHeight() : sub->minimumWidth());
+    const std::vector<int> extents = tileExtents(least, length);
+    int at = 0;
+    for (qsizetype i = 0; i < open.size(); ++i) {
         QMdiSubWindow *sub = open[i];
         if (sub->isMaximized())
             sub->showNormal();
-        if (how == 1) {
-            const int top = area.height() * i / n;
-            sub->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
-        } else {
-            const int left = area.width() * i / n;
-            sub->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
-        }
+        const int extent = extents[static_cast<size_t>(i)];
+        if (bands)
+            sub->setGeometry(0, at, area.width(), extent);
+        else
+            sub->setGeometry(at, 0, extent, area.height());
+        at += extent;
     }
 }
