@@ -369,12 +369,11 @@ void VirtualDash::ReDrawDash()
         s.Cls();
         for (size_t i = 0; i < Dials.size(); ++i) {
             const DialRecord &d = Dials[i];
-            // A name that is no active channel is channel 201's, "*No Data*",
-            // the column the dial shows.
-            const QString text = dashVar(int(i));
-            const QString &name = m_ctx.vars.FindVarIndex(text) == m_ctx.vars.noDataColumn()
-                                      ? m_ctx.vars.entry(ch::NoData).Name
-                                      : m_ctx.vars.entry(m_ctx.vars.FindVar(text)).Name;
+            // A dial on the column of inactive channels (its name no active
+            // channel's) is labelled as that column is, "*No Data*".
+            const int32_t channel =
+                d.Column == m_ctx.vars.noDataColumn() ? ch::NoData : m_ctx.vars.FindVar(dashVar(int(i)));
+            const QString &name = m_ctx.vars.entry(channel).Name;
             DrawDial(s, d.CentreX, d.CentreY, 2 * d.Radius, d.RangeMin, d.RangeMax, name, d.TickCount, d.Multiplier,
                      dashCaptionWidth(i, s.ScaleWidth));
         }
@@ -413,9 +412,7 @@ bool VirtualDash::UpdateDash(int32_t &Row)
 void VirtualDash::DataChanged()
 {
     FindDialLimits();
-    ReDrawDash();
-    int32_t row = slotRow();
-    UpdateDash(row);
+    Form_Paint();
 }
 
 QString VirtualDash::caption() const

@@ -8,3 +8,7 @@ class QWidget;
 // far as it fits there, never past the area's top left corner. A window
 // standing alone is left where it is.
 void moveIntoArea(QWidget *frame);
+
+// A window of its own (a dialog) moved inside the free area of its screen
+// as far as it fits there, never past the area's top left corner.
+void moveIntoScreen(QWidget *window);

@@ -1,13 +1,13 @@
 #include "graphs/ui/frmDeleteUserGraph.h"
 
 #include "core/AppContext.h"
+#include "core/ui/AreaPlacement.h"
 #include "core/ui/RestoredPlace.h"
 #include "core/ui/ScreenTwips.h"
 #include "core/ui/frmMain.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -122,15 +122,7 @@ void frmDeleteUserGraph::showEvent(QShowEvent *event)
     setOuterHeight();
     // It was placed before its frame was known; as tall as the screen's free
     // area, it can then reach past an edge of it.
-    if (const QScreen *screen = this->screen()) {
-        const QRect free = screen->availableGeometry();
-        const QRect outer = frameGeometry();
-        const auto within = [](int at, int low, int high) { return std::clamp(at, low, std::max(low, high)); };
-        const QPoint inside(within(outer.left(), free.left(), free.right() + 1 - outer.width()),
-                            within(outer.top(), free.top(), free.bottom() + 1 - outer.height()));
-        if (inside != outer.topLeft())
-            move(inside);
-    }
+    moveIntoScreen(this);
 }
 
 int frmDeleteUserGraph::exec()
